@@ -1,0 +1,86 @@
+// Errors and the value-or-error result every fallible engine function
+// returns.
+//
+// An Error is a message with a range of two spans, first and last. A user
+// error becomes compile_error! tokens at that range; an internal error (a
+// broken invariant, a fixed template that does not parse) becomes a panic in
+// the adapter. The first error wins: callers return it, nobody collects.
+#ifndef CORVELMANTA_TOKEN_RESULT_H_
+#define CORVELMANTA_TOKEN_RESULT_H_
+
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "src/token/span.h"
+
+namespace cm {
+
+struct Error {
+  enum class Kind { User, Internal };
+  Kind kind = Kind::User;
+  std::string message;
+  token::Span first;
+  token::Span last;
+
+  static Error user(std::string message, token::Span at) {
+    return Error{Kind::User, std::move(message), at, at};
+  }
+  static Error user(std::string message, token::Span first, token::Span last) {
+    return Error{Kind::User, std::move(message), first, last};
+  }
+  static Error internal(std::string message) {
+    return Error{Kind::Internal, std::move(message), token::Span(), token::Span()};
+  }
+  bool is_internal() const { return kind == Kind::Internal; }
+};
+
+// A T or an Error. Converts implicitly from either, so that parsers can
+// `return value;` and `return error;` alike.
+template <class T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT
+  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+
+  bool ok() const { return v_.index() == 0; }
+  T& operator*() & { return std::get<0>(v_); }
+  const T& operator*() const& { return std::get<0>(v_); }
+  T&& operator*() && { return std::get<0>(std::move(v_)); }
+  T* operator->() { return &std::get<0>(v_); }
+  const T* operator->() const { return &std::get<0>(v_); }
+  const Error& error() const& { return std::get<1>(v_); }
+  Error&& error() && { return std::get<1>(std::move(v_)); }
+
+ private:
+  std::variant<T, Error> v_;
+};
+
+struct Unit {};
+// The result of a fallible step that produces nothing.
+using Status = Result<Unit>;
+inline Status ok_status() { return Unit{}; }
+
+}  // namespace cm
+
+#define CM_CONCAT_INNER_(a, b) a##b
+#define CM_CONCAT_(a, b) CM_CONCAT_INNER_(a, b)
+
+// CM_TRY(lhs, expr): evaluates `expr` (a Result); returns its error from the
+// enclosing function, or assigns its value to `lhs` (a declaration or an
+// lvalue).
+#define CM_TRY(lhs, expr) CM_TRY_IMPL_(CM_CONCAT_(cm_try_, __LINE__), lhs, expr)
+#define CM_TRY_IMPL_(tmp, lhs, expr) \
+  auto tmp = (expr);                 \
+  if (!tmp.ok()) return std::move(tmp).error(); \
+  lhs = std::move(*tmp)
+
+// CM_TRY_STATUS(expr): returns the error of a Status or any Result, drops the value.
+#define CM_TRY_STATUS(expr) CM_TRY_STATUS_IMPL_(CM_CONCAT_(cm_try_, __LINE__), expr)
+#define CM_TRY_STATUS_IMPL_(tmp, expr) \
+  do {                                 \
+    auto tmp = (expr);                 \
+    if (!tmp.ok()) return std::move(tmp).error(); \
+  } while (0)
+
+#endif  // CORVELMANTA_TOKEN_RESULT_H_

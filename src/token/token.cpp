@@ -1,0 +1,287 @@
+#include "src/token/token.h"
+
+#include <cassert>
+
+namespace cm::token {
+namespace {
+
+const std::shared_ptr<const TokenBuffer>& empty_buffer() {
+  static const std::shared_ptr<const TokenBuffer> empty = std::make_shared<const TokenBuffer>();
+  return empty;
+}
+
+}  // namespace
+
+size_t literal_suffix_start(std::string_view text, LitKind kind) {
+  switch (kind) {
+    case LitKind::Str:
+    case LitKind::ByteStr:
+    case LitKind::CStr:
+    case LitKind::RawStr:
+    case LitKind::RawByteStr:
+    case LitKind::RawCStr:
+    case LitKind::Char:
+    case LitKind::Byte: {
+      // The suffix follows the closing quote (and, for raw strings, its
+      // hashes); no quote or hash can appear in a suffix.
+      size_t i = text.size();
+      while (i > 0 && text[i - 1] != '"' && text[i - 1] != '\'' && text[i - 1] != '#') --i;
+      return i;
+    }
+    case LitKind::Integer:
+    case LitKind::Float: {
+      // Numbers: the suffix starts at the first letter that cannot be part of
+      // the number itself.
+      size_t i = 0;
+      bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+      bool prefixed = text.size() > 1 && text[0] == '0' &&
+                      (text[1] == 'x' || text[1] == 'o' || text[1] == 'b');
+      if (prefixed) i = 2;
+      for (; i < text.size(); ++i) {
+        char c = text[i];
+        if ((c >= '0' && c <= '9') || c == '_') continue;
+        if (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) continue;
+        if (!hex && kind == LitKind::Float) {
+          if (c == '.') continue;
+          if ((c == 'e' || c == 'E') && i + 1 < text.size()) {
+            char n = text[i + 1];
+            if ((n >= '0' && n <= '9') || n == '_' || n == '+' || n == '-') {
+              ++i;
+              continue;
+            }
+          }
+        }
+        break;
+      }
+      return i;
+    }
+  }
+  return text.size();
+}
+
+std::string_view Literal::suffix() const {
+  return std::string_view(text).substr(literal_suffix_start(text, kind));
+}
+
+Ident TokenTreeRef::ident() const {
+  const TokenEntry& e = entry();
+  return Ident{std::string(text()), e.span, e.flags != 0};
+}
+
+Punct TokenTreeRef::punct() const {
+  const TokenEntry& e = entry();
+  return Punct{e.ch, e.flags != 0 ? Spacing::Joint : Spacing::Alone, e.span};
+}
+
+Literal TokenTreeRef::literal() const {
+  const TokenEntry& e = entry();
+  return Literal{std::string(text()), static_cast<LitKind>(e.flags), e.span};
+}
+
+TokenStream TokenTreeRef::stream() const {
+  const TokenEntry& e = entry();
+  return TokenStream(*buffer_, index_ + 1, e.a);
+}
+
+TokenStream::TokenStream() : buffer_(empty_buffer()) {}
+
+TokenSink::TokenSink() : buffer_(std::make_shared<TokenBuffer>()) {}
+
+void TokenSink::push_ident(std::string_view text, Span span, bool is_raw) {
+  TokenBuffer& b = *buffer_;
+  uint32_t offset = static_cast<uint32_t>(b.text.size());
+  b.text.append(text);
+  b.entries.push_back(TokenEntry{TokenKind::Ident, static_cast<uint8_t>(is_raw ? 1 : 0), 0, 0,
+                                 span, offset, static_cast<uint32_t>(text.size())});
+}
+
+void TokenSink::push_punct(char ch, Spacing spacing, Span span) {
+  buffer_->entries.push_back(TokenEntry{TokenKind::Punct,
+                                        static_cast<uint8_t>(spacing == Spacing::Joint ? 1 : 0),
+                                        ch, 0, span, 0, 0});
+}
+
+void TokenSink::push_literal(std::string_view text, LitKind kind, Span span) {
+  TokenBuffer& b = *buffer_;
+  uint32_t offset = static_cast<uint32_t>(b.text.size());
+  b.text.append(text);
+  b.entries.push_back(TokenEntry{TokenKind::Literal, static_cast<uint8_t>(kind), 0, 0, span,
+                                 offset, static_cast<uint32_t>(text.size())});
+}
+
+void TokenSink::push_op(std::string_view chars, Span span, Spacing last) {
+  for (size_t i = 0; i < chars.size(); ++i) {
+    push_punct(chars[i], i + 1 < chars.size() ? Spacing::Joint : last, span);
+  }
+}
+
+void TokenSink::open(Delimiter delimiter, Span group_span) {
+  TokenBuffer& b = *buffer_;
+  open_.push_back(static_cast<uint32_t>(b.entries.size()));
+  open_spans_.push_back(group_span);
+  b.entries.push_back(
+      TokenEntry{TokenKind::Open, static_cast<uint8_t>(delimiter), 0, 0, group_span, 0, 0});
+}
+
+void TokenSink::close(Span close_span) {
+  assert(!open_.empty());
+  TokenBuffer& b = *buffer_;
+  uint32_t open_index = open_.back();
+  open_.pop_back();
+  open_spans_.pop_back();
+  uint32_t close_index = static_cast<uint32_t>(b.entries.size());
+  b.entries[open_index].a = close_index;
+  b.entries.push_back(TokenEntry{TokenKind::Close, b.entries[open_index].flags, 0, 0, close_span,
+                                 open_index, 0});
+}
+
+void TokenSink::append_range(const TokenBuffer& from, uint32_t begin, uint32_t end) {
+  TokenBuffer& b = *buffer_;
+  b.entries.reserve(b.entries.size() + (end - begin));
+  // Indices inside the range move by the same amount; text offsets are
+  // rebased onto this buffer's text table.
+  int64_t shift = static_cast<int64_t>(b.entries.size()) - static_cast<int64_t>(begin);
+  for (uint32_t i = begin; i < end; ++i) {
+    TokenEntry e = from.entries[i];
+    switch (e.kind) {
+      case TokenKind::Ident:
+      case TokenKind::Literal: {
+        uint32_t offset = static_cast<uint32_t>(b.text.size());
+        b.text.append(from.text, e.a, e.b);
+        e.a = offset;
+        break;
+      }
+      case TokenKind::Open:
+      case TokenKind::Close:
+        e.a = static_cast<uint32_t>(static_cast<int64_t>(e.a) + shift);
+        break;
+      case TokenKind::Punct:
+        break;
+    }
+    b.entries.push_back(e);
+  }
+}
+
+void TokenSink::append(const TokenStream& stream) {
+  append_range(stream.buffer(), stream.begin_index(), stream.end_index());
+}
+
+void TokenSink::append_tree(const TokenTreeRef& tree) {
+  append_range(tree.buffer(), tree.index(), tree.end_index());
+}
+
+TokenStream TokenSink::finish() {
+  assert(open_.empty());
+  std::shared_ptr<const TokenBuffer> done = std::move(buffer_);
+  buffer_ = std::make_shared<TokenBuffer>();
+  uint32_t n = static_cast<uint32_t>(done->entries.size());
+  return TokenStream(std::move(done), 0, n);
+}
+
+bool first_difference(const TokenStream& a, const TokenStream& b, TokenDifference* out) {
+  const TokenBuffer& ba = a.buffer();
+  const TokenBuffer& bb = b.buffer();
+  uint32_t na = a.entry_count();
+  uint32_t nb = b.entry_count();
+  uint32_t n = na < nb ? na : nb;
+  for (uint32_t k = 0; k < n; ++k) {
+    const TokenEntry& x = ba.entries[a.begin_index() + k];
+    const TokenEntry& y = bb.entries[b.begin_index() + k];
+    bool same = x.kind == y.kind && x.flags == y.flags;
+    if (same) {
+      switch (x.kind) {
+        case TokenKind::Ident:
+        case TokenKind::Literal:
+          same = ba.text_of(x) == bb.text_of(y);
+          break;
+        case TokenKind::Punct:
+          same = x.ch == y.ch;
+          break;
+        case TokenKind::Open:
+        case TokenKind::Close:
+          // Same flags (delimiter) and, entries being in pre-order with the
+          // same kinds so far, the same nesting.
+          break;
+      }
+    }
+    if (!same) {
+      if (out != nullptr) *out = TokenDifference{k, k};
+      return true;
+    }
+  }
+  if (na != nb) {
+    if (out != nullptr) *out = TokenDifference{n, n};
+    return true;
+  }
+  return false;
+}
+
+bool same_tokens(const TokenStream& a, const TokenStream& b) {
+  return !first_difference(a, b, nullptr);
+}
+
+std::string leaf_text(const TokenTreeRef& tree) {
+  const TokenEntry& e = tree.entry();
+  switch (e.kind) {
+    case TokenKind::Ident:
+      return e.flags != 0 ? "r#" + std::string(tree.text()) : std::string(tree.text());
+    case TokenKind::Literal:
+      return std::string(tree.text());
+    case TokenKind::Punct:
+      return std::string(1, e.ch);
+    case TokenKind::Open:
+    case TokenKind::Close:
+      break;
+  }
+  return std::string();
+}
+
+void append_text(const TokenStream& stream, std::string& out) {
+  static constexpr char kOpen[] = {'(', '[', '{', ' '};
+  static constexpr char kClose[] = {')', ']', '}', ' '};
+  const TokenBuffer& b = stream.buffer();
+  // Whether the previous token asks to be glued to this one.
+  bool glue = true;
+  for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
+    const TokenEntry& e = b.entries[i];
+    if (!glue) out.push_back(' ');
+    glue = false;
+    switch (e.kind) {
+      case TokenKind::Ident:
+        if (e.flags != 0) out.append("r#");
+        out.append(b.text_of(e));
+        break;
+      case TokenKind::Literal:
+        out.append(b.text_of(e));
+        break;
+      case TokenKind::Punct:
+        out.push_back(e.ch);
+        glue = e.flags != 0;
+        break;
+      case TokenKind::Open: {
+        Delimiter d = static_cast<Delimiter>(e.flags);
+        if (d == Delimiter::None) {
+          // An invisible group has no text; its content prints in its place.
+          glue = true;
+          if (!out.empty() && out.back() != ' ') out.push_back(' ');
+        } else {
+          out.push_back(kOpen[static_cast<int>(d)]);
+        }
+        break;
+      }
+      case TokenKind::Close: {
+        Delimiter d = static_cast<Delimiter>(e.flags);
+        if (d != Delimiter::None) out.push_back(kClose[static_cast<int>(d)]);
+        break;
+      }
+    }
+  }
+}
+
+std::string to_string(const TokenStream& stream) {
+  std::string out;
+  append_text(stream, out);
+  return out;
+}
+
+}  // namespace cm::token
