@@ -1,0 +1,182 @@
+#include "src/syntax/cursor.h"
+
+#include <cassert>
+
+namespace cm::syntax {
+
+Op Op::make(std::string_view text, Span span) {
+  Op op;
+  assert(!text.empty() && text.size() <= 3);
+  op.len = static_cast<uint8_t>(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    op.chars[i] = Punct{text[i], i + 1 < text.size() ? Spacing::Joint : Spacing::Alone, span};
+  }
+  return op;
+}
+
+bool Op::is(std::string_view text) const {
+  if (text.size() != len) return false;
+  for (size_t i = 0; i < len; ++i) {
+    if (chars[i].ch != text[i]) return false;
+  }
+  return true;
+}
+
+std::string Op::text() const {
+  std::string out;
+  for (size_t i = 0; i < len; ++i) out.push_back(chars[i].ch);
+  return out;
+}
+
+Lifetime Lifetime::make(std::string_view name_without_quote, Span span) {
+  return Lifetime{Punct{'\'', Spacing::Joint, span}, Ident{std::string(name_without_quote), span}};
+}
+
+bool Cursor::peek_op(std::string_view op) const {
+  uint32_t p = pos_;
+  for (size_t i = 0; i < op.size(); ++i, ++p) {
+    if (p >= end_) return false;
+    const TokenEntry& e = entries_[p];
+    if (e.kind != TokenKind::Punct || e.ch != op[i]) return false;
+    if (i + 1 < op.size() && e.flags == 0) return false;
+  }
+  return true;
+}
+
+Ident Cursor::bump_ident() {
+  assert(peek_ident());
+  const TokenEntry& e = entries_[pos_++];
+  return Ident{std::string(text(e)), e.span, e.flags != 0};
+}
+
+Punct Cursor::bump_punct() {
+  assert(!at_end() && entries_[pos_].kind == TokenKind::Punct);
+  const TokenEntry& e = entries_[pos_++];
+  return Punct{e.ch, e.flags != 0 ? Spacing::Joint : Spacing::Alone, e.span};
+}
+
+Op Cursor::bump_op(uint32_t chars) {
+  Op op;
+  assert(chars >= 1 && chars <= 3);
+  op.len = static_cast<uint8_t>(chars);
+  for (uint32_t i = 0; i < chars; ++i) op.chars[i] = bump_punct();
+  return op;
+}
+
+Lifetime Cursor::bump_lifetime() {
+  assert(peek_lifetime());
+  Punct apostrophe = bump_punct();
+  Ident ident = bump_ident();
+  return Lifetime{apostrophe, std::move(ident)};
+}
+
+Literal Cursor::bump_literal() {
+  assert(peek_literal());
+  const TokenEntry& e = entries_[pos_++];
+  return Literal{std::string(text(e)), static_cast<token::LitKind>(e.flags), e.span};
+}
+
+Delim Cursor::bump_group(Cursor* content) {
+  assert(peek_any_group());
+  const TokenEntry& open = entries_[pos_];
+  const TokenEntry& close = entries_[open.a];
+  Delim delim{static_cast<Delimiter>(open.flags), open.span, close.span};
+  Cursor inner = *this;
+  inner.pos_ = pos_ + 1;
+  inner.end_ = open.a;
+  inner.end_span_ = close.span;
+  *content = inner;
+  pos_ = open.a + 1;
+  return delim;
+}
+
+TokenStream Cursor::consumed_since(uint32_t begin) const {
+  return TokenStream(stream_->shared_buffer(), begin, pos_);
+}
+
+TokenStream Cursor::rest() const { return TokenStream(stream_->shared_buffer(), pos_, end_); }
+
+Error Cursor::error(std::string_view message) const {
+  if (at_end()) return Error::user("unexpected end of input, " + std::string(message), end_span_);
+  return Error::user(std::string(message), entries_[pos_].span);
+}
+
+bool Lookahead::peek_keyword(std::string_view word) {
+  if (cursor_->peek_keyword(word)) return true;
+  expected_.push_back("`" + std::string(word) + "`");
+  return false;
+}
+
+bool Lookahead::peek_punct(char ch) {
+  if (cursor_->peek_punct(ch)) return true;
+  expected_.push_back(std::string("`") + ch + "`");
+  return false;
+}
+
+bool Lookahead::peek_op(std::string_view op) {
+  if (cursor_->peek_op(op)) return true;
+  expected_.push_back("`" + std::string(op) + "`");
+  return false;
+}
+
+bool Lookahead::peek_ident() {
+  if (cursor_->peek_ident()) return true;
+  expected_.push_back("identifier");
+  return false;
+}
+
+bool Lookahead::peek_lifetime() {
+  if (cursor_->peek_lifetime()) return true;
+  expected_.push_back("lifetime");
+  return false;
+}
+
+bool Lookahead::peek_literal() {
+  if (cursor_->peek_literal()) return true;
+  expected_.push_back("literal");
+  return false;
+}
+
+bool Lookahead::peek_group(Delimiter delimiter) {
+  if (cursor_->peek_group(delimiter)) return true;
+  switch (delimiter) {
+    case Delimiter::Parenthesis:
+      expected_.push_back("parentheses");
+      break;
+    case Delimiter::Bracket:
+      expected_.push_back("square brackets");
+      break;
+    case Delimiter::Brace:
+      expected_.push_back("curly braces");
+      break;
+    case Delimiter::None:
+      expected_.push_back("invisible group");
+      break;
+  }
+  return false;
+}
+
+Error Lookahead::error() const {
+  std::string message;
+  if (expected_.empty()) {
+    message = "unexpected token";
+  } else if (expected_.size() == 1) {
+    message = "expected " + expected_[0];
+  } else if (expected_.size() == 2) {
+    message = "expected " + expected_[0] + " or " + expected_[1];
+  } else {
+    message = "expected one of: ";
+    for (size_t i = 0; i < expected_.size(); ++i) {
+      if (i > 0) message += ", ";
+      message += expected_[i];
+    }
+  }
+  return cursor_->error(message);
+}
+
+Error depth_error(const Cursor& in) {
+  return Error::user("nesting exceeds the limit of " + std::to_string(kMaxDepth) + " levels",
+                     in.span());
+}
+
+}  // namespace cm::syntax

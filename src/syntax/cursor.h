@@ -1,0 +1,195 @@
+// The parse stream: a cursor over a token stream, the one-token lookahead
+// that builds "expected one of: ..." messages, and the depth guard that
+// turns input nested too deeply into an error instead of a stack overflow.
+//
+// A Cursor is a borrowed pointer to the stream it walks plus two positions;
+// copying it is a fork. Nothing the parser does writes outside the result it
+// returns, so a failed fork needs no undoing: the caller keeps its own copy.
+#ifndef CORVELMANTA_SYNTAX_CURSOR_H_
+#define CORVELMANTA_SYNTAX_CURSOR_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/syntax/ast_base.h"
+#include "src/token/result.h"
+#include "src/token/token.h"
+
+namespace cm::syntax {
+
+using token::TokenEntry;
+using token::TokenKind;
+
+class Cursor {
+ public:
+  // A cursor over the whole of `stream`, which must outlive it. `end_span`
+  // is where errors at the end of the input point: the closing delimiter of
+  // the group that holds the stream, or the call site for a whole item.
+  explicit Cursor(const TokenStream& stream, Span end_span = Span::call_site())
+      : stream_(&stream),
+        entries_(stream.buffer().entries.data()),
+        pos_(stream.begin_index()),
+        end_(stream.end_index()),
+        end_span_(end_span) {}
+
+  bool at_end() const { return pos_ >= end_; }
+  uint32_t position() const { return pos_; }
+  const TokenStream& stream() const { return *stream_; }
+
+  // The entry of the n-th token tree ahead (0 = the next one), or nullptr
+  // past the end.
+  const TokenEntry* peek_entry(uint32_t n = 0) const {
+    uint32_t p = pos_;
+    for (; n > 0 && p < end_; --n) p = next_tree(p);
+    return p < end_ ? &entries_[p] : nullptr;
+  }
+
+  // Any identifier, keywords included.
+  bool peek_ident(uint32_t n = 0) const {
+    const TokenEntry* e = peek_entry(n);
+    return e != nullptr && e->kind == TokenKind::Ident;
+  }
+  // The non-raw identifier `word` (keywords are identifiers in the token model).
+  bool peek_keyword(std::string_view word, uint32_t n = 0) const {
+    const TokenEntry* e = peek_entry(n);
+    return e != nullptr && e->kind == TokenKind::Ident && e->flags == 0 && text(*e) == word;
+  }
+  bool peek_punct(char ch, uint32_t n = 0) const {
+    const TokenEntry* e = peek_entry(n);
+    return e != nullptr && e->kind == TokenKind::Punct && e->ch == ch;
+  }
+  // The punctuation run `op` (such as "::" or "..="), every character but
+  // the last joint to the next. Says nothing about the spacing of the last.
+  bool peek_op(std::string_view op) const;
+  // `'` joint to an identifier.
+  bool peek_lifetime(uint32_t n = 0) const {
+    const TokenEntry* e = peek_entry(n);
+    return e != nullptr && e->kind == TokenKind::Punct && e->ch == '\'' && e->flags != 0 &&
+           peek_ident(n + 1);
+  }
+  bool peek_literal(uint32_t n = 0) const {
+    const TokenEntry* e = peek_entry(n);
+    return e != nullptr && e->kind == TokenKind::Literal;
+  }
+  bool peek_group(Delimiter delimiter, uint32_t n = 0) const {
+    const TokenEntry* e = peek_entry(n);
+    return e != nullptr && e->kind == TokenKind::Open &&
+           e->flags == static_cast<uint8_t>(delimiter);
+  }
+  bool peek_any_group(uint32_t n = 0) const {
+    const TokenEntry* e = peek_entry(n);
+    return e != nullptr && e->kind == TokenKind::Open;
+  }
+
+  // Consuming. Each requires that the matching peek holds.
+  Ident bump_ident();
+  Punct bump_punct();
+  Op bump_op(uint32_t chars);
+  Lifetime bump_lifetime();
+  Literal bump_literal();
+  // Consumes a group; `content` becomes a cursor over what is inside, whose
+  // end errors point at the closing delimiter.
+  Delim bump_group(Cursor* content);
+  // Skips one token tree.
+  void skip_tree() { pos_ = next_tree(pos_); }
+
+  // The span of the next token, or the end span.
+  Span span() const { return at_end() ? end_span_ : entries_[pos_].span; }
+  Span end_span() const { return end_span_; }
+
+  // The token trees consumed since position `begin`, as a stream.
+  TokenStream consumed_since(uint32_t begin) const;
+  // Everything from the cursor to the end.
+  TokenStream rest() const;
+
+  // An error at the next token. At the end of input the message is
+  // prefixed with "unexpected end of input, ".
+  Error error(std::string_view message) const;
+  // "expected WHAT" at the next token: error_expected("`;`").
+  Error error_expected(std::string_view what) const { return error("expected " + std::string(what)); }
+
+ private:
+  uint32_t next_tree(uint32_t p) const {
+    return entries_[p].kind == TokenKind::Open ? entries_[p].a + 1 : p + 1;
+  }
+  std::string_view text(const TokenEntry& e) const { return stream_->buffer().text_of(e); }
+
+  const TokenStream* stream_;
+  const TokenEntry* entries_;
+  uint32_t pos_;
+  uint32_t end_;
+  Span end_span_;
+};
+
+// Asks about the next token only, and remembers what it was asked, so that
+// a failure can say "expected one of: `unsafe`, `pub`, `trait`, `impl`".
+class Lookahead {
+ public:
+  explicit Lookahead(const Cursor& cursor) : cursor_(&cursor) {}
+
+  bool peek_keyword(std::string_view word);
+  bool peek_punct(char ch);
+  bool peek_op(std::string_view op);
+  bool peek_ident();    // "identifier"
+  bool peek_lifetime(); // "lifetime"
+  bool peek_literal();  // "literal"
+  bool peek_group(Delimiter delimiter);
+
+  // One name: "expected `a`"; two: "expected `a` or `b`"; more:
+  // "expected one of: `a`, `b`, `c`"; prefixed "unexpected end of input, "
+  // at the end of input. Spanned at the token looked at.
+  Error error() const;
+
+ private:
+  const Cursor* cursor_;
+  std::vector<std::string> expected_;
+};
+
+// The parser's recursion depth. Every recursive entry (type, expression,
+// pattern, block, group) holds a DepthGuard; past kMaxDepth the parse fails
+// at the crossing token instead of overflowing the stack.
+inline constexpr uint32_t kMaxDepth = 4096;
+
+struct Depth {
+  uint32_t level = 0;
+};
+
+class DepthGuard {
+ public:
+  explicit DepthGuard(Depth& depth) : depth_(depth) { ++depth_.level; }
+  ~DepthGuard() { --depth_.level; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  bool exceeded() const { return depth_.level > kMaxDepth; }
+
+ private:
+  Depth& depth_;
+};
+
+// "nesting exceeds the limit of N levels" at the cursor.
+Error depth_error(const Cursor& in);
+
+// Enters one level of recursion; returns the depth error from the
+// enclosing function when the limit is crossed.
+#define CM_DEPTH_GUARD(depth, cursor)                    \
+  ::cm::syntax::DepthGuard cm_depth_guard_(depth);       \
+  if (cm_depth_guard_.exceeded()) return ::cm::syntax::depth_error(cursor)
+
+// Runs `parse` over the whole of `stream`: tokens left over are the error
+// "unexpected token" at the first of them.
+template <class T>
+Result<T> parse_all(const TokenStream& stream, Result<T> (*parse)(Cursor&, Depth&),
+                    Span end_span = Span::call_site()) {
+  Cursor in(stream, end_span);
+  Depth depth;
+  Result<T> result = parse(in, depth);
+  if (!result.ok()) return result;
+  if (!in.at_end()) return Error::user("unexpected token", in.span());
+  return result;
+}
+
+}  // namespace cm::syntax
+
+#endif  // CORVELMANTA_SYNTAX_CURSOR_H_
