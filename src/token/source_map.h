@@ -46,8 +46,10 @@ class SourceMap final : public Host {
   std::optional<Range> range(Span span) const;
   LineColumn start(Span span) const;
   LineColumn end(Span span) const;
-  // "3:9-3:14", with a trailing " mixed" for a mixed-site span, or
-  // "call_site".
+  // "3:9-3:14": the start of the first character to the position just past
+  // the last one, as the compiler's `3:9: 3:14`; with a trailing " mixed"
+  // for a mixed-site span. The call site is "call_site" (" mixed" too when
+  // flagged).
   std::string describe(Span span) const;
   // "file:3:9", or "call_site".
   std::string location(Span span) const;
@@ -57,6 +59,10 @@ class SourceMap final : public Host {
     std::string name;
     std::string text;
     std::vector<uint32_t> line_starts;  // byte offset of every line
+    // Offsets of the UTF-8 continuation bytes, so that a column is a count
+    // of characters found in logarithmic time.
+    std::vector<uint32_t> continuation_bytes;
+    bool has_bom = false;  // the text starts with a byte order mark
   };
   LineColumn line_column(uint32_t file, uint32_t offset) const;
 

@@ -1,0 +1,164 @@
+// corvelmanta-expand: the engine on Rust files, from the command line.
+//
+//   corvelmanta-expand --tokens [--edition 2015|2018|2021|2024] FILE
+//
+// --tokens lists the lexer's tokens, one a line: kind, text, line:column.
+// The edition (default 2021) decides how the file is lexed. Exit status: 0
+// when the mode succeeded, 1 when the file has an error (printed on
+// standard error as `error: MESSAGE` and ` --> FILE:LINE:COLUMN`), 2 on bad
+// usage or an unreadable file.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/token/dump.h"
+#include "src/token/lexer.h"
+#include "src/token/result.h"
+#include "src/token/source_map.h"
+
+namespace {
+
+using cm::token::Edition;
+
+enum class Mode { Tokens };
+
+struct Options {
+  Mode mode = Mode::Tokens;
+  bool has_mode = false;
+  Edition edition = Edition::E2021;
+  std::string file;
+};
+
+constexpr int kOk = 0;
+constexpr int kFileError = 1;
+constexpr int kUsage = 2;
+
+constexpr char kUsageText[] =
+    "usage: corvelmanta-expand --tokens [--edition 2015|2018|2021|2024] FILE\n"
+    "  --tokens   list the tokens of FILE: kind, text, line:column\n"
+    "  --edition  the edition FILE is lexed in (default 2021)\n";
+
+int usage_error(const std::string& why) {
+  std::fprintf(stderr, "corvelmanta-expand: %s\n%s", why.c_str(), kUsageText);
+  return kUsage;
+}
+
+// Parses the command line; nothing on bad usage (already reported).
+std::optional<Options> parse_args(int argc, char** argv, int* status) {
+  Options options;
+  bool has_file = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsageText, stdout);
+      *status = kOk;
+      return std::nullopt;
+    }
+    if (arg == "--tokens") {
+      if (options.has_mode) {
+        *status = usage_error("only one mode may be given");
+        return std::nullopt;
+      }
+      options.mode = Mode::Tokens;
+      options.has_mode = true;
+    } else if (arg == "--edition" || arg.substr(0, 10) == "--edition=") {
+      std::string_view value;
+      if (arg == "--edition") {
+        if (i + 1 >= argc) {
+          *status = usage_error("--edition needs a value");
+          return std::nullopt;
+        }
+        value = argv[++i];
+      } else {
+        value = arg.substr(10);
+      }
+      std::optional<Edition> edition = cm::token::parse_edition(value);
+      if (!edition) {
+        *status = usage_error("unknown edition `" + std::string(value) + "`");
+        return std::nullopt;
+      }
+      options.edition = *edition;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      *status = usage_error("unknown option `" + std::string(arg) + "`");
+      return std::nullopt;
+    } else {
+      if (has_file) {
+        *status = usage_error("only one FILE may be given");
+        return std::nullopt;
+      }
+      options.file = std::string(arg);
+      has_file = true;
+    }
+  }
+  if (!options.has_mode) {
+    *status = usage_error("no mode given");
+    return std::nullopt;
+  }
+  if (!has_file) {
+    *status = usage_error("no FILE given");
+    return std::nullopt;
+  }
+  return options;
+}
+
+bool read_file(const std::string& path, std::string* out) {
+  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char chunk[1 << 16];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
+  bool ok = std::ferror(f) == 0;
+  if (f != stdin) std::fclose(f);
+  return ok;
+}
+
+void print_error(const cm::Error& error, const cm::token::SourceMap& map) {
+  std::fprintf(stderr, "error: %s\n --> %s\n", error.message.c_str(),
+               map.location(error.first).c_str());
+}
+
+void write_stdout(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The file, added to `map`; its index, or nothing when it cannot be read.
+std::optional<uint32_t> load(const Options& options, cm::token::SourceMap& map) {
+  std::string text;
+  if (!read_file(options.file, &text)) {
+    std::fprintf(stderr, "error: couldn't read `%s`: %s\n", options.file.c_str(),
+                 std::strerror(errno));
+    return std::nullopt;
+  }
+  return map.add_file(options.file, std::move(text));
+}
+
+int run_tokens(const Options& options) {
+  cm::token::SourceMap map;
+  std::optional<uint32_t> file = load(options, map);
+  if (!file) return kUsage;
+  cm::Result<cm::token::TokenStream> tokens = cm::token::lex(map, *file, options.edition);
+  if (!tokens.ok()) {
+    print_error(tokens.error(), map);
+    return kFileError;
+  }
+  write_stdout(cm::token::dump_tokens(*tokens, map));
+  return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = kUsage;
+  std::optional<Options> options = parse_args(argc, argv, &status);
+  if (!options) return status;
+  switch (options->mode) {
+    case Mode::Tokens:
+      return run_tokens(*options);
+  }
+  return kUsage;
+}
