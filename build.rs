@@ -1,0 +1,413 @@
+//! Compiles the C++ engine into one static archive and links it, with the C++
+//! runtime, into the proc-macro library.
+//!
+//! The engine is every `.cpp` under `src/` except unit tests (`*_test.cpp`)
+//! and their helpers (`src/testing/`). Sources are found by walking `src/`,
+//! so no list of files is kept here. Each object is rebuilt only when its
+//! source, a header it includes (from the compiler's dependency file) or the
+//! compile command changed. Standard library only: a user needs nothing but a
+//! Rust toolchain and a C++17 compiler.
+//!
+//! Environment: `CXX` (default `c++`, then `g++`, then `clang++`; may hold a
+//! wrapper and arguments, as in `ccache g++`), `CXXFLAGS` (appended to ours),
+//! `AR` (default `ar`), `NUM_JOBS` (set by cargo; parallel compilations).
+
+use std::env;
+use std::ffi::OsString;
+use std::fs;
+use std::io;
+use std::path::{Path, PathBuf};
+use std::process::{self, Command, Output};
+use std::sync::atomic::{AtomicUsize, Ordering};
+use std::sync::Mutex;
+use std::thread;
+use std::time::SystemTime;
+
+const ARCHIVE_NAME: &str = "corvelmanta_engine";
+
+fn main() {
+    let root = PathBuf::from(env_or_exit("CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(env_or_exit("OUT_DIR"));
+    for var in ["CXX", "CXXFLAGS", "AR"] {
+        println!("cargo:rerun-if-env-changed={}", var);
+    }
+    // A file added anywhere under src/ changes its directory; cargo notices
+    // through the directories, and each input file is named as well.
+    println!("cargo:rerun-if-changed=src");
+
+    let engine = match find_engine_files(&root) {
+        Ok(files) => files,
+        Err(err) => fail(&format!("cannot read the engine sources under src/: {}", err)),
+    };
+    for file in engine.sources.iter().chain(engine.headers.iter()) {
+        println!("cargo:rerun-if-changed={}", file.display());
+    }
+
+    let compiler = match find_compiler() {
+        Ok(compiler) => compiler,
+        Err(message) => fail(&message),
+    };
+    let mut flags: Vec<OsString> = ["-std=c++17", "-O2", "-fPIC", "-fvisibility=hidden"]
+        .iter()
+        .map(OsString::from)
+        .collect();
+    let mut include = OsString::from("-I");
+    include.push(root.as_os_str());
+    flags.push(include);
+    if let Some(extra) = env::var_os("CXXFLAGS") {
+        flags.extend(split_words(&extra));
+    }
+
+    let obj_dir = out_dir.join("engine");
+    if let Err(err) = fs::create_dir_all(&obj_dir) {
+        fail(&format!("cannot create {}: {}", obj_dir.display(), err));
+    }
+    let signature = command_signature(&compiler, &flags);
+    let signature_file = obj_dir.join("command");
+    let same_command = fs::read_to_string(&signature_file).ok().as_deref() == Some(&signature[..]);
+
+    let units: Vec<Unit> = engine
+        .sources
+        .iter()
+        .map(|source| Unit::new(&root, &obj_dir, source))
+        .collect();
+    let stale: Vec<&Unit> = units
+        .iter()
+        .filter(|unit| !same_command || !unit.is_up_to_date())
+        .collect();
+    let failures = compile_all(&compiler, &flags, &stale, job_count());
+    if !failures.is_empty() {
+        for failure in &failures {
+            eprintln!("{}", failure);
+        }
+        fail("the C++ engine did not compile; the compiler's messages are above");
+    }
+    if let Err(err) = fs::write(&signature_file, &signature) {
+        fail(&format!("cannot write {}: {}", signature_file.display(), err));
+    }
+
+    let archive = out_dir.join(format!("lib{}.a", ARCHIVE_NAME));
+    make_archive(&archive, &units);
+
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static={}", ARCHIVE_NAME);
+    println!("cargo:rustc-link-lib={}", cxx_runtime());
+}
+
+/// Prints one sentence for the person building and stops the build.
+fn fail(message: &str) -> ! {
+    eprintln!("error: {}", message);
+    process::exit(1);
+}
+
+fn env_or_exit(name: &str) -> OsString {
+    match env::var_os(name) {
+        Some(value) => value,
+        None => fail(&format!("{} is not set; build this crate with cargo", name)),
+    }
+}
+
+struct EngineFiles {
+    sources: Vec<PathBuf>,
+    headers: Vec<PathBuf>,
+}
+
+/// Walks `src/` (without recursion) for the engine's sources and the files
+/// they may include (`.h`, and the `.def` and `.inc` tables).
+fn find_engine_files(root: &Path) -> io::Result<EngineFiles> {
+    let src = root.join("src");
+    let testing = src.join("testing");
+    let mut files = EngineFiles {
+        sources: Vec::new(),
+        headers: Vec::new(),
+    };
+    let mut dirs = vec![src];
+    while let Some(dir) = dirs.pop() {
+        for entry in fs::read_dir(&dir)? {
+            let path = entry?.path();
+            if path.is_dir() {
+                if path != testing {
+                    dirs.push(path);
+                }
+                continue;
+            }
+            let name = match path.file_name().and_then(|n| n.to_str()) {
+                Some(name) => name,
+                None => continue,
+            };
+            if name.ends_with(".cpp") && !name.ends_with("_test.cpp") {
+                files.sources.push(path);
+            } else if name.ends_with(".h") || name.ends_with(".def") || name.ends_with(".inc") {
+                files.headers.push(path);
+            }
+        }
+    }
+    files.sources.sort();
+    files.headers.sort();
+    Ok(files)
+}
+
+/// A program and the arguments that come before ours (`ccache g++` is the
+/// program `ccache` with the argument `g++`).
+struct Compiler {
+    program: OsString,
+    args: Vec<OsString>,
+}
+
+impl Compiler {
+    fn command(&self) -> Command {
+        let mut command = Command::new(&self.program);
+        command.args(&self.args);
+        command
+    }
+
+    fn runs(&self) -> bool {
+        match self.command().arg("--version").output() {
+            Ok(output) => output.status.success(),
+            Err(_) => false,
+        }
+    }
+}
+
+fn find_compiler() -> Result<Compiler, String> {
+    if let Some(cxx) = env::var_os("CXX") {
+        let mut words = split_words(&cxx).into_iter();
+        if let Some(program) = words.next() {
+            let compiler = Compiler {
+                program,
+                args: words.collect(),
+            };
+            if compiler.runs() {
+                return Ok(compiler);
+            }
+            return Err(format!(
+                "the C++ compiler named by CXX ({}) does not run: install a C++17 compiler \
+                 (g++ or clang++) or set CXX to one that works",
+                cxx.to_string_lossy()
+            ));
+        }
+    }
+    for candidate in ["c++", "g++", "clang++"] {
+        let compiler = Compiler {
+            program: OsString::from(candidate),
+            args: Vec::new(),
+        };
+        if compiler.runs() {
+            return Ok(compiler);
+        }
+    }
+    Err(String::from(
+        "corvelmanta needs a C++17 compiler and found none of c++, g++ or clang++: install one \
+         (on Debian or Ubuntu, `apt-get install g++`) or set CXX to the compiler's path",
+    ))
+}
+
+/// Splits an environment value on whitespace, as make and the cc crate do.
+/// A value that is not UTF-8 is one word.
+fn split_words(value: &OsString) -> Vec<OsString> {
+    match value.to_str() {
+        Some(text) => text.split_whitespace().map(OsString::from).collect(),
+        None => vec![value.clone()],
+    }
+}
+
+/// Everything that decides what the compiler produces, one item a line.
+fn command_signature(compiler: &Compiler, flags: &[OsString]) -> String {
+    let mut signature = String::new();
+    for word in std::iter::once(&compiler.program)
+        .chain(compiler.args.iter())
+        .chain(flags.iter())
+    {
+        signature.push_str(&word.to_string_lossy());
+        signature.push('\n');
+    }
+    signature
+}
+
+fn job_count() -> usize {
+    let from_cargo = env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok());
+    let jobs = match from_cargo {
+        Some(n) => n,
+        None => thread::available_parallelism().map(|n| n.get()).unwrap_or(1),
+    };
+    jobs.max(1)
+}
+
+/// One translation unit: its source, object and dependency file.
+struct Unit {
+    source: PathBuf,
+    object: PathBuf,
+    depfile: PathBuf,
+}
+
+impl Unit {
+    fn new(root: &Path, obj_dir: &Path, source: &Path) -> Unit {
+        // src/token/token.cpp becomes token__token.o: unique, and flat.
+        let relative = source.strip_prefix(root.join("src")).unwrap_or(source);
+        let mut stem = String::new();
+        for part in relative.with_extension("").iter() {
+            if !stem.is_empty() {
+                stem.push_str("__");
+            }
+            stem.push_str(&part.to_string_lossy());
+        }
+        Unit {
+            source: source.to_path_buf(),
+            object: obj_dir.join(format!("{}.o", stem)),
+            depfile: obj_dir.join(format!("{}.d", stem)),
+        }
+    }
+
+    /// True when the object is newer than its source and every header the
+    /// last compilation read. Anything missing or unreadable means stale.
+    fn is_up_to_date(&self) -> bool {
+        let built = match modified(&self.object) {
+            Some(time) => time,
+            None => return false,
+        };
+        let deps = match fs::read_to_string(&self.depfile) {
+            Ok(text) => parse_depfile(&text),
+            Err(_) => return false,
+        };
+        if deps.is_empty() {
+            return false;
+        }
+        deps.iter().all(|dep| match modified(Path::new(dep)) {
+            Some(time) => time <= built,
+            None => false,
+        })
+    }
+}
+
+fn modified(path: &Path) -> Option<SystemTime> {
+    fs::metadata(path).and_then(|m| m.modified()).ok()
+}
+
+/// The prerequisites of a make rule as written by `-MMD`: everything after the
+/// first `: `, with `\` line continuations, `\ ` for a space in a name and
+/// `$$` for a dollar sign.
+fn parse_depfile(text: &str) -> Vec<String> {
+    let body = match text.find(": ") {
+        Some(at) => &text[at + 2..],
+        None => return Vec::new(),
+    };
+    let mut deps = Vec::new();
+    let mut word = String::new();
+    let mut chars = body.chars().peekable();
+    while let Some(c) = chars.next() {
+        match c {
+            '\\' => match chars.peek() {
+                Some(' ') | Some('#') => {
+                    word.push(chars.next().unwrap_or(' '));
+                }
+                Some('\n') | Some('\r') => {
+                    chars.next();
+                }
+                _ => word.push('\\'),
+            },
+            '$' if chars.peek() == Some(&'$') => {
+                chars.next();
+                word.push('$');
+            }
+            c if c.is_whitespace() => {
+                if !word.is_empty() {
+                    deps.push(std::mem::take(&mut word));
+                }
+            }
+            c => word.push(c),
+        }
+    }
+    if !word.is_empty() {
+        deps.push(word);
+    }
+    deps
+}
+
+/// Compiles `units` on `jobs` threads. Returns a report for every failure.
+/// A successful compilation's warnings go to this script's output, which
+/// cargo shows with `-vv`: a new warning on a user's compiler must not get
+/// in their way.
+fn compile_all(compiler: &Compiler, flags: &[OsString], units: &[&Unit], jobs: usize) -> Vec<String> {
+    let next = AtomicUsize::new(0);
+    let failures = Mutex::new(Vec::new());
+    thread::scope(|scope| {
+        for _ in 0..jobs.min(units.len()) {
+            scope.spawn(|| loop {
+                let index = next.fetch_add(1, Ordering::Relaxed);
+                let unit = match units.get(index) {
+                    Some(unit) => *unit,
+                    None => break,
+                };
+                if let Some(report) = compile(compiler, flags, unit) {
+                    failures.lock().unwrap_or_else(|e| e.into_inner()).push(report);
+                }
+            });
+        }
+    });
+    failures.into_inner().unwrap_or_else(|e| e.into_inner())
+}
+
+fn compile(compiler: &Compiler, flags: &[OsString], unit: &Unit) -> Option<String> {
+    // A failed or interrupted compilation must not leave an object that
+    // looks up to date.
+    let _ = fs::remove_file(&unit.object);
+    let mut command = compiler.command();
+    command
+        .args(flags)
+        .arg("-MMD")
+        .arg("-MF")
+        .arg(&unit.depfile)
+        .arg("-c")
+        .arg(&unit.source)
+        .arg("-o")
+        .arg(&unit.object);
+    let output = command.output();
+    match output {
+        Ok(Output { status, stderr, .. }) if status.success() => {
+            if !stderr.is_empty() {
+                eprintln!("{}", String::from_utf8_lossy(&stderr));
+            }
+            None
+        }
+        Ok(Output { stderr, .. }) => Some(format!(
+            "{:?}\n{}",
+            command,
+            String::from_utf8_lossy(&stderr)
+        )),
+        Err(err) => Some(format!("{:?}\ncannot run the compiler: {}", command, err)),
+    }
+}
+
+fn make_archive(archive: &Path, units: &[Unit]) {
+    let ar = env::var_os("AR")
+        .filter(|ar| !ar.is_empty())
+        .unwrap_or_else(|| OsString::from("ar"));
+    // Rebuilt from scratch, so that the object of a deleted source is gone.
+    let _ = fs::remove_file(archive);
+    let mut command = Command::new(&ar);
+    command.arg("crs").arg(archive);
+    for unit in units {
+        command.arg(&unit.object);
+    }
+    match command.output() {
+        Ok(output) if output.status.success() => {}
+        Ok(output) => {
+            eprintln!("{:?}\n{}", command, String::from_utf8_lossy(&output.stderr));
+            fail("the archiver failed to build the engine library; its messages are above");
+        }
+        Err(err) => fail(&format!(
+            "cannot run the archiver {} ({}): install binutils or set AR to an archiver",
+            ar.to_string_lossy(),
+            err
+        )),
+    }
+}
+
+/// The C++ standard library the engine was compiled against.
+fn cxx_runtime() -> &'static str {
+    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    match os.as_str() {
+        "macos" | "ios" | "freebsd" | "openbsd" | "netbsd" | "dragonfly" => "c++",
+        _ => "stdc++",
+    }
+}

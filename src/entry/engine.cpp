@@ -1,0 +1,90 @@
+// The two extern "C" functions of src/entry/wire.h: decode the adapter's
+// records, run the invocation, encode the result. No exception leaves them.
+#include "src/entry/wire.h"
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "src/entry/compile_error.h"
+#include "src/entry/entry.h"
+#include "src/entry/wire_codec.h"
+
+namespace cm::entry {
+namespace {
+
+// Static texts, for failures in which allocating may fail again.
+constexpr char kOutOfMemory[] = "corvelmanta: out of memory";
+constexpr char kUnknownException[] = "corvelmanta: internal error: unknown exception";
+
+void set_static_panic(CmWireOut* out, const char* message, size_t message_len) noexcept {
+  release(out);
+  out->version = CM_WIRE_VERSION;
+  out->status = CM_STATUS_PANIC;
+  out->message = message;
+  out->message_len = message_len;
+}
+
+void expand(uint32_t version, const CmWireStream& args_wire, const CmWireStream& item_wire,
+            CmWireOut* out) {
+  if (version != CM_WIRE_VERSION) {
+    encode_panic("corvelmanta: the adapter speaks wire version " + std::to_string(version) +
+                     ", the engine version " + std::to_string(CM_WIRE_VERSION),
+                 out);
+    return;
+  }
+  Result<token::TokenStream> args = decode(args_wire);
+  if (!args.ok()) return encode_panic(args.error().message, out);
+  Result<token::TokenStream> item = decode(item_wire);
+  if (!item.ok()) return encode_panic(item.error().message, out);
+
+  // The compiler's stable interface cannot join spans.
+  token::NoJoinHost host;
+  Result<token::TokenStream> expanded = expand_invocation(*args, *item, host);
+  token::TokenStream output;
+  if (expanded.ok()) {
+    output = *std::move(expanded);
+  } else if (expanded.error().is_internal()) {
+    return encode_panic(expanded.error().message, out);
+  } else {
+    output = compile_error_tokens(expanded.error());
+  }
+  InputTrees inputs(*args, *item);
+  Status encoded = encode(output, inputs, out);
+  if (!encoded.ok()) encode_panic(encoded.error().message, out);
+}
+
+}  // namespace
+}  // namespace cm::entry
+
+extern "C" void engine_expand(uint32_t version, const CmWireStream* args, const CmWireStream* item,
+                              CmWireOut* out) noexcept {
+  if (out == nullptr) return;
+  // The adapter's struct is not assumed to be zeroed.
+  *out = CmWireOut{};
+  if (args == nullptr || item == nullptr) {
+    static constexpr char kNullStream[] = "corvelmanta: internal error: null input stream";
+    cm::entry::set_static_panic(out, kNullStream, sizeof(kNullStream) - 1);
+    return;
+  }
+  try {
+    cm::entry::expand(version, *args, *item, out);
+  } catch (const std::bad_alloc&) {
+    cm::entry::set_static_panic(out, cm::entry::kOutOfMemory,
+                                sizeof(cm::entry::kOutOfMemory) - 1);
+  } catch (const std::exception& e) {
+    try {
+      cm::entry::encode_panic(std::string("corvelmanta: internal error: ") + e.what(), out);
+    } catch (...) {
+      cm::entry::set_static_panic(out, cm::entry::kOutOfMemory,
+                                  sizeof(cm::entry::kOutOfMemory) - 1);
+    }
+  } catch (...) {
+    cm::entry::set_static_panic(out, cm::entry::kUnknownException,
+                                sizeof(cm::entry::kUnknownException) - 1);
+  }
+}
+
+extern "C" void engine_free(CmWireOut* out) noexcept {
+  if (out != nullptr) cm::entry::release(out);
+}

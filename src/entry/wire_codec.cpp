@@ -1,0 +1,269 @@
+#include "src/entry/wire_codec.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "src/token/lexer.h"
+
+
+namespace cm::entry {
+namespace {
+
+using token::Delimiter;
+using token::LitKind;
+using token::Span;
+using token::Spacing;
+using token::TokenBuffer;
+using token::TokenEntry;
+using token::TokenKind;
+using token::TokenSink;
+using token::TokenStream;
+
+constexpr uint32_t kCloseBit = CM_SPAN_CLOSE_BIT;
+constexpr uint32_t kMixedBit = CM_SPAN_MIXED_SITE_BIT;
+constexpr uint32_t kIndexMask = CM_SPAN_INDEX_MASK;
+static_assert(kIndexMask == Span::kIndexMask && CM_SPAN_CALL_SITE == Span::kCallSiteId &&
+                  kMixedBit == Span::kMixedSiteBit,
+              "span bits are shared by the wire and the token model");
+static_assert(sizeof(CmWireToken) == 16, "the adapter mirrors this layout");
+static_assert(sizeof(CmStatus) == 4, "the adapter mirrors CmStatus as a 32-bit integer");
+static_assert(static_cast<int>(Delimiter::Parenthesis) == CM_DELIM_PARENTHESIS &&
+                  static_cast<int>(Delimiter::Bracket) == CM_DELIM_BRACKET &&
+                  static_cast<int>(Delimiter::Brace) == CM_DELIM_BRACE &&
+                  static_cast<int>(Delimiter::None) == CM_DELIM_NONE,
+              "delimiters travel as their numeric value");
+
+// What CmWireOut::owner points to.
+struct WireOwner {
+  std::vector<CmWireToken> tokens;
+  std::string text;
+  std::string message;
+};
+
+bool is_punct_char(char c) {
+  return c != '\0' && std::strchr("=<>!~+-*/%^&|@.,;:#$?'", c) != nullptr;
+}
+
+Error malformed(std::string what, size_t record) {
+  return Error::internal("malformed wire input: " + what + " at record " + std::to_string(record));
+}
+
+uint32_t text_offset(const std::string& text) { return static_cast<uint32_t>(text.size()); }
+
+}  // namespace
+
+Result<TokenStream> decode(const CmWireStream& wire) {
+  if ((wire.len > 0 && wire.tokens == nullptr) || (wire.text_len > 0 && wire.text == nullptr)) {
+    return Error::internal("malformed wire input: null buffer");
+  }
+  if (wire.len >= UINT32_MAX) return Error::internal("malformed wire input: too many records");
+  std::string_view text(wire.text, wire.text_len);
+  TokenSink sink;
+  std::vector<uint8_t> open_delimiters;
+  for (size_t i = 0; i < wire.len; ++i) {
+    const CmWireToken& t = wire.tokens[i];
+    if (uint64_t{t.text_offset} + t.text_len > text.size()) return malformed("text out of range", i);
+    std::string_view t_text = text.substr(t.text_offset, t.text_len);
+    Span span = Span::from_id(t.span);
+    switch (t.kind) {
+      case CM_TOK_IDENT:
+        if (t_text.empty() || (t.flags & ~CM_FLAG_RAW) != 0) return malformed("bad identifier", i);
+        sink.push_ident(t_text, span, (t.flags & CM_FLAG_RAW) != 0);
+        break;
+      case CM_TOK_PUNCT:
+        if (t_text.size() != 1 || !is_punct_char(t_text[0]) || (t.flags & ~CM_FLAG_JOINT) != 0) {
+          return malformed("bad punctuation", i);
+        }
+        sink.push_punct(t_text[0], (t.flags & CM_FLAG_JOINT) != 0 ? Spacing::Joint : Spacing::Alone,
+                        span);
+        break;
+      case CM_TOK_LITERAL: {
+        std::optional<LitKind> kind = token::classify_literal(t_text);
+        if (!kind) return malformed("bad literal `" + std::string(t_text) + "`", i);
+        sink.push_literal(t_text, *kind, span);
+        break;
+      }
+      case CM_TOK_OPEN:
+        if (t.flags > CM_DELIM_NONE) return malformed("bad delimiter", i);
+        open_delimiters.push_back(t.flags);
+        sink.open(static_cast<Delimiter>(t.flags), span);
+        break;
+      case CM_TOK_CLOSE:
+        if (open_delimiters.empty() || open_delimiters.back() != t.flags) {
+          return malformed("unbalanced delimiter", i);
+        }
+        open_delimiters.pop_back();
+        sink.close(span);
+        break;
+      default:
+        return malformed("bad record kind " + std::to_string(t.kind), i);
+    }
+  }
+  if (!open_delimiters.empty()) return malformed("unclosed group", wire.len);
+  return sink.finish();
+}
+
+InputTrees::InputTrees(const TokenStream& args, const TokenStream& item)
+    : args_(args), item_(item) {
+  // Pre-order numbering gives at most one id per entry; ids far past that
+  // are not the adapter's and are left out rather than sized for.
+  uint64_t limit = 2 * (uint64_t{args.entry_count()} + item.entry_count()) + 64;
+  uint32_t max_index = 0;
+  for (const TokenStream* s : {&args, &item}) {
+    for (uint32_t i = s->begin_index(); i < s->end_index(); ++i) {
+      uint32_t index = s->buffer().entries[i].span.id() & kIndexMask;
+      if (index < limit && index != CM_SPAN_CALL_SITE && index + 1 > max_index) max_index = index + 1;
+    }
+  }
+  tree_at_.assign(max_index, kNone);
+  close_at_.assign(max_index, kNone);
+  index(args, 0);
+  index(item, args.entry_count());
+}
+
+void InputTrees::index(const TokenStream& stream, uint32_t first_position) {
+  const TokenBuffer& b = stream.buffer();
+  for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
+    const TokenEntry& e = b.entries[i];
+    uint32_t id = e.span.id();
+    uint32_t index = id & kIndexMask;
+    if ((id & kMixedBit) != 0 || index == CM_SPAN_CALL_SITE || index >= tree_at_.size()) continue;
+    bool is_close_id = (id & kCloseBit) != 0;
+    if (is_close_id != (e.kind == TokenKind::Close)) continue;
+    std::vector<uint32_t>& table = is_close_id ? close_at_ : tree_at_;
+    uint32_t position = first_position + (i - stream.begin_index());
+    // A repeated id is ambiguous: remember that it is, so neither copy is
+    // taken for the other.
+    table[index] = table[index] == kNone ? position : kNone - 1;
+  }
+}
+
+uint32_t InputTrees::locate(Span span) const {
+  uint32_t id = span.id();
+  uint32_t index = id & kIndexMask;
+  if ((id & kMixedBit) != 0 || index == CM_SPAN_CALL_SITE || index >= tree_at_.size()) {
+    return kNone;
+  }
+  uint32_t position = (id & kCloseBit) != 0 ? close_at_[index] : tree_at_[index];
+  return position == kNone - 1 ? kNone : position;
+}
+
+const TokenEntry& InputTrees::entry_at(uint32_t position, const TokenBuffer** buffer) const {
+  const TokenStream& s = position < args_.entry_count() ? args_ : item_;
+  uint32_t offset = position < args_.entry_count() ? position : position - args_.entry_count();
+  *buffer = &s.buffer();
+  return s.buffer().entries[s.begin_index() + offset];
+}
+
+bool InputTrees::matches(uint32_t position, const TokenEntry& e, const TokenBuffer& from) const {
+  const TokenBuffer* buffer = nullptr;
+  const TokenEntry& in = entry_at(position, &buffer);
+  if (in.kind != e.kind || in.flags != e.flags || in.span != e.span) return false;
+  switch (e.kind) {
+    case TokenKind::Ident:
+    case TokenKind::Literal:
+      return buffer->text_of(in) == from.text_of(e);
+    case TokenKind::Punct:
+      return in.ch == e.ch;
+    case TokenKind::Open:
+    case TokenKind::Close:
+      return true;
+  }
+  return false;
+}
+
+Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* out) {
+  const TokenBuffer& b = output.buffer();
+  const uint32_t begin = output.begin_index();
+  const uint32_t n = output.entry_count();
+  if (b.text.size() >= UINT32_MAX) return Error::internal("output text exceeds 4 GiB");
+
+  // position[k]: where output entry k continues the input, or kNone when it
+  // matches no input entry. An output tree [a, b) is an input tree unchanged
+  // exactly when its first entry matches and each later entry matches the
+  // input entry right after the previous one's: then the input tree's Close
+  // (found through the close id) ends the same run, so the two trees have the
+  // same length. breaks[k] counts the entries before k that do not continue
+  // their predecessor, so that test takes two lookups.
+  std::vector<uint32_t> position(n);
+  std::vector<uint32_t> breaks(n + 1);
+  breaks[0] = 0;
+  for (uint32_t k = 0; k < n; ++k) {
+    const TokenEntry& e = b.entries[begin + k];
+    uint32_t p = inputs.locate(e.span);
+    if (p != InputTrees::kNone && !inputs.matches(p, e, b)) p = InputTrees::kNone;
+    position[k] = p;
+    bool continues = p != InputTrees::kNone && k > 0 && position[k - 1] != InputTrees::kNone &&
+                     p == position[k - 1] + 1;
+    breaks[k + 1] = breaks[k] + (continues ? 0 : 1);
+  }
+
+  auto owner = std::make_unique<WireOwner>();
+  owner->tokens.reserve(n);
+  owner->text.reserve(b.text.size());
+  auto push = [&](uint8_t kind, uint8_t flags, Span span, std::string_view text) {
+    owner->tokens.push_back(CmWireToken{kind, flags, 0, span.id(), text_offset(owner->text),
+                                        static_cast<uint32_t>(text.size())});
+    owner->text.append(text);
+  };
+  for (uint32_t k = 0; k < n;) {
+    const TokenEntry& e = b.entries[begin + k];
+    if (e.kind == TokenKind::Close) {
+      push(CM_TOK_CLOSE, e.flags, e.span, std::string_view());
+      ++k;
+      continue;
+    }
+    uint32_t end = e.kind == TokenKind::Open ? e.a + 1 - begin : k + 1;
+    if (position[k] != InputTrees::kNone && breaks[end] == breaks[k + 1]) {
+      push(CM_TOK_INPUT_TREE, 0, e.span, std::string_view());
+      k = end;
+      continue;
+    }
+    switch (e.kind) {
+      case TokenKind::Ident:
+        push(CM_TOK_IDENT, e.flags != 0 ? CM_FLAG_RAW : 0, e.span, b.text_of(e));
+        break;
+      case TokenKind::Punct:
+        push(CM_TOK_PUNCT, e.flags != 0 ? CM_FLAG_JOINT : 0, e.span, std::string_view(&e.ch, 1));
+        break;
+      case TokenKind::Literal:
+        push(CM_TOK_LITERAL, 0, e.span, b.text_of(e));
+        break;
+      case TokenKind::Open:
+        push(CM_TOK_OPEN, e.flags, e.span, std::string_view());
+        break;
+      case TokenKind::Close:
+        break;
+    }
+    ++k;
+  }
+
+  release(out);
+  out->version = CM_WIRE_VERSION;
+  out->status = CM_STATUS_OK;
+  out->stream = CmWireStream{owner->tokens.data(), owner->tokens.size(), owner->text.data(),
+                             owner->text.size()};
+  out->owner = owner.release();
+  return ok_status();
+}
+
+void encode_panic(std::string_view message, CmWireOut* out) {
+  auto owner = std::make_unique<WireOwner>();
+  owner->message.assign(message);
+  release(out);
+  out->version = CM_WIRE_VERSION;
+  out->status = CM_STATUS_PANIC;
+  out->message = owner->message.data();
+  out->message_len = owner->message.size();
+  out->owner = owner.release();
+}
+
+void release(CmWireOut* out) noexcept {
+  // The owner was made by encode or encode_panic and is freed only here.
+  std::unique_ptr<WireOwner> owner(static_cast<WireOwner*>(out->owner));
+  *out = CmWireOut{};
+}
+
+}  // namespace cm::entry

@@ -1,0 +1,242 @@
+#include "src/entry/wire_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/entry/wire_notation.h"
+
+namespace cm::entry {
+namespace {
+
+using wire_notation::dump;
+using wire_notation::records;
+using wire_notation::Wire;
+using token::LitKind;
+using token::TokenStream;
+
+// Owns what encode allocated.
+struct Encoded {
+  CmWireOut out{};
+  ~Encoded() { release(&out); }
+  std::string dump() const { return wire_notation::dump(out.stream); }
+};
+
+TokenStream decode_ok(const Wire& wire) {
+  Result<TokenStream> stream = decode(wire.view());
+  EXPECT_TRUE(stream.ok()) << stream.error().message;
+  return stream.ok() ? *stream : TokenStream();
+}
+
+// Encodes `output` against the inputs `args` and `item`.
+std::string encode_dump(const TokenStream& output, const TokenStream& args,
+                        const TokenStream& item) {
+  Encoded encoded;
+  Status status = encode(output, InputTrees(args, item), &encoded.out);
+  EXPECT_TRUE(status.ok());
+  EXPECT_EQ(encoded.out.status, CM_STATUS_OK);
+  EXPECT_EQ(encoded.out.version, CM_WIRE_VERSION);
+  return encoded.dump();
+}
+
+// Decoding then encoding with nothing to hand back gives the same records.
+TEST(WireCodec, RoundTripsEveryTokenKind) {
+  constexpr const char* kCases[] = {
+      "",
+      "fn r#match ( x : u8 ) -> u8 { x >>= 1 ; x }",
+      "'a 'static : ..= ... :: => != == && || ~ @ $ # ? ^= %=",
+      "\"s\" r#\"raw\"# r##\"a\"#b\"## b\"bytes\" br\"raw\" c\"c\" cr#\"c\"# 'c' '\\'' b'b'",
+      "1 1u8 0x1f 0o7 0b1_0i64 -1 1.5 1e3 1.5e-3f64 2f32 \"s\"suffix 'é'",
+      "( [ { « x » } ] ) ( ) « »",
+  };
+  TokenStream empty;
+  for (const char* notation : kCases) {
+    SCOPED_TRACE(notation);
+    Wire wire = records(notation);
+    TokenStream stream = decode_ok(wire);
+    EXPECT_EQ(encode_dump(stream, empty, empty), dump(wire.view()));
+  }
+}
+
+TEST(WireCodec, DecodeGivesLiteralKinds) {
+  struct Case {
+    const char* text;
+    LitKind kind;
+  };
+  constexpr Case kCases[] = {
+      {"\"a\"", LitKind::Str},          {"\"a\"_x", LitKind::Str},
+      {"r\"a\"", LitKind::RawStr},      {"r##\"a\"#\"##", LitKind::RawStr},
+      {"b\"a\"", LitKind::ByteStr},     {"br#\"a\"#", LitKind::RawByteStr},
+      {"c\"a\"", LitKind::CStr},        {"cr\"a\"", LitKind::RawCStr},
+      {"'a'", LitKind::Char},           {"'\\u{1F980}'", LitKind::Char},
+      {"b'a'", LitKind::Byte},          {"1", LitKind::Integer},
+      {"0x1e3", LitKind::Integer},      {"1_000u64", LitKind::Integer},
+      {"-7i8", LitKind::Integer},       {"1.0", LitKind::Float},
+      {"1e3", LitKind::Float},          {"1f32", LitKind::Float},
+      {"2.", LitKind::Float},           {"1.5E+3_f64", LitKind::Float},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    Wire wire;
+    wire.push(CM_TOK_LITERAL, 0, 0, c.text);
+    TokenStream stream = decode_ok(wire);
+    ASSERT_EQ(stream.entry_count(), 1u);
+    EXPECT_EQ((*stream.begin()).literal().kind, c.kind);
+  }
+}
+
+TEST(WireCodec, DecodeRejectsMalformedRecords) {
+  struct Case {
+    const char* name;
+    Wire wire;
+    const char* message;
+  };
+  Wire text_out_of_range = records("x");
+  text_out_of_range.tokens[0].text_len = 2;
+  Wire long_punct;
+  long_punct.push(CM_TOK_PUNCT, 0, 0, "::");
+  Wire letter_punct;
+  letter_punct.push(CM_TOK_PUNCT, 0, 0, "a");
+  Wire bad_kind = records("x");
+  bad_kind.tokens[0].kind = 9;
+  Wire input_tree = records("x");
+  input_tree.tokens[0].kind = CM_TOK_INPUT_TREE;
+  Wire empty_ident = records("x");
+  empty_ident.tokens[0].text_len = 0;
+  Wire bad_delimiter = records("( )");
+  bad_delimiter.tokens[0].flags = 4;
+  const Case kCases[] = {
+      {"text out of range", text_out_of_range, "text out of range at record 0"},
+      {"two-character punct", long_punct, "bad punctuation at record 0"},
+      {"letter as punct", letter_punct, "bad punctuation at record 0"},
+      {"unknown kind", bad_kind, "bad record kind 9 at record 0"},
+      {"input tree in input", input_tree, "bad record kind 5 at record 0"},
+      {"empty identifier", empty_ident, "bad identifier at record 0"},
+      {"unterminated string", records("x \"abc"), "bad literal `\"abc` at record 1"},
+      {"C char", records("c'a'"), "bad literal `c'a'` at record 0"},
+      {"unopened close", records("x )"), "unbalanced delimiter at record 1"},
+      {"mismatched close", records("( ]"), "unbalanced delimiter at record 1"},
+      {"unclosed group", records("( ( )"), "unclosed group at record 3"},
+      {"bad delimiter", bad_delimiter, "bad delimiter at record 0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Result<TokenStream> stream = decode(c.wire.view());
+    ASSERT_FALSE(stream.ok());
+    EXPECT_TRUE(stream.error().is_internal());
+    EXPECT_EQ(stream.error().message, std::string("malformed wire input: ") + c.message);
+  }
+}
+
+// Output trees identical to the input tree their span names come back as
+// `#N`; the rest are rebuilt, with their own unchanged children handed back.
+TEST(WireCodec, HandsBackUnchangedTrees) {
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* item;
+    const char* output;  // explicit spans
+    const char* expected;
+  };
+  // Item ids: fn 0, f 1, ( 2, x 3, : 4, u8 5, { 6, y 7, ; 8.
+  constexpr const char* kItem = "fn f ( x : u8 ) { y ; }";
+  const Case kCases[] = {
+      {"unchanged", "", kItem,
+       "fn@0 f@1 (@2 x@3 :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 #1 #2 #6"},
+      {"leaf text changed", "", kItem,
+       "fn@0 g@1 (@2 x@3 :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 g@1 #2 #6"},
+      {"changed child, unchanged siblings", "", kItem,
+       "fn@0 f@1 (@2 z@3 :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 #1 (@2 z@3 #4 #5 )@2c #6"},
+      {"token added inside a group", "", kItem,
+       "fn@0 f@1 (@2 x@3 :@4 u8@5 ,@cs )@2c {@6 y@7 ;@8 }@6c",
+       "#0 #1 (@2 #3 #4 #5 ,@cs )@2c #6"},
+      {"token dropped inside a group", "", kItem,
+       "fn@0 f@1 (@2 x@3 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 #1 (@2 #3 #5 )@2c #6"},
+      {"close span changed", "", kItem,
+       "fn@0 f@1 (@2 x@3 :@4 u8@5 )@2 {@6 y@7 ;@8 }@6c", "#0 #1 (@2 #3 #4 #5 )@2 #6"},
+      {"delimiter changed", "", kItem,
+       "fn@0 f@1 [@2 x@3 :@4 u8@5 ]@2c {@6 y@7 ;@8 }@6c", "#0 #1 [@2 #3 #4 #5 ]@2c #6"},
+      {"mixed site and call site", "", kItem,
+       "fn@0 f@1 (@2 x@3m :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c unsafe@cs",
+       "#0 #1 (@2 x@3m #4 #5 )@2c #6 unsafe@cs"},
+      {"spacing changed", "", "a + b",
+       "a@0 +@1j b@2", "#0 +@1j #2"},
+      {"raw flag changed", "", "r#type", "type@0", "type@0"},
+      {"reordered and repeated", "", kItem,
+       "{@6 y@7 ;@8 }@6c fn@0 {@6 y@7 ;@8 }@6c", "#6 #0 #6"},
+      {"same tokens under another span", "", kItem,
+       "fn@0 f@1 (@6 x@3 :@4 u8@5 )@6c", "#0 #1 (@6 #3 #4 #5 )@6c"},
+      {"a group made of input leaves", "", kItem, "{@cs y@7 ;@8 }@cs", "{@cs #7 #8 }@cs"},
+      {"ids continue from the arguments", "? Send", "trait T { }",
+       "?@0 Send@1 trait@2 T@3 {@4 }@4c", "#0 #1 #2 #3 #4"},
+      {"an invisible group", "", "« Vec < u8 > » :: new",
+       "«@0 Vec@1 <@2 u8@3 >@4 »@0c :@5j :@6 new@7", "#0 #5 #6 #7"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Wire args_wire = records(c.args);
+    TokenStream args = decode_ok(args_wire);
+    TokenStream item = decode_ok(records(c.item, args_wire.next_id));
+    TokenStream output = decode_ok(records(c.output));
+    EXPECT_EQ(encode_dump(output, args, item), c.expected);
+  }
+}
+
+// An input that repeats a span id cannot say which tree the id names.
+TEST(WireCodec, RepeatedInputIdsAreNotHandedBack) {
+  TokenStream item = decode_ok(records("a@0 b@0 c@1"));
+  TokenStream output = decode_ok(records("a@0 c@1"));
+  EXPECT_EQ(encode_dump(output, TokenStream(), item), "a@0 #1");
+}
+
+// Decoding and encoding use no call stack per level: 100,000 nested groups
+// pass, unchanged (one record) and with the innermost leaf changed (every
+// group rebuilt).
+TEST(WireCodec, DeepNestingNeedsNoRecursion) {
+  constexpr uint32_t kDepth = 100000;
+  Wire input;
+  Wire changed;
+  for (uint32_t i = 0; i < kDepth; ++i) {
+    input.push(CM_TOK_OPEN, CM_DELIM_PARENTHESIS, i, "");
+    changed.push(CM_TOK_OPEN, CM_DELIM_PARENTHESIS, i, "");
+  }
+  input.push(CM_TOK_IDENT, 0, kDepth, "x");
+  changed.push(CM_TOK_IDENT, 0, kDepth, "y");
+  for (uint32_t i = kDepth; i-- > 0;) {
+    input.push(CM_TOK_CLOSE, CM_DELIM_PARENTHESIS, i | CM_SPAN_CLOSE_BIT, "");
+    changed.push(CM_TOK_CLOSE, CM_DELIM_PARENTHESIS, i | CM_SPAN_CLOSE_BIT, "");
+  }
+  TokenStream item = decode_ok(input);
+  ASSERT_EQ(item.entry_count(), 2 * kDepth + 1);
+
+  {
+    Encoded same;
+    ASSERT_TRUE(encode(item, InputTrees(TokenStream(), item), &same.out).ok());
+    EXPECT_EQ(same.dump(), "#0");
+  }
+  Encoded rebuilt;
+  ASSERT_TRUE(encode(decode_ok(changed), InputTrees(TokenStream(), item), &rebuilt.out).ok());
+  ASSERT_EQ(rebuilt.out.stream.len, 2 * kDepth + 1);
+  EXPECT_EQ(rebuilt.out.stream.tokens[kDepth].kind, CM_TOK_IDENT);
+  EXPECT_EQ(rebuilt.out.stream.tokens[2 * kDepth].span, CM_SPAN_CLOSE_BIT);
+}
+
+TEST(WireCodec, PanicCarriesItsMessageUntilReleased) {
+  CmWireOut out{};
+  encode_panic("broken \"invariant\"", &out);
+  EXPECT_EQ(out.status, CM_STATUS_PANIC);
+  EXPECT_EQ(std::string(out.message, out.message_len), "broken \"invariant\"");
+  // Encoding over a filled struct releases what it held first.
+  Result<TokenStream> empty = decode(CmWireStream{nullptr, 0, nullptr, 0});
+  ASSERT_TRUE(empty.ok());
+  ASSERT_TRUE(encode(*empty, InputTrees(*empty, *empty), &out).ok());
+  EXPECT_EQ(out.status, CM_STATUS_OK);
+  EXPECT_EQ(out.stream.len, 0u);
+  release(&out);
+  EXPECT_EQ(out.owner, nullptr);
+  release(&out);
+}
+
+}  // namespace
+}  // namespace cm::entry

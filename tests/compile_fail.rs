@@ -1,0 +1,113 @@
+//! Compile-fail fixtures: every `tests/ui/NAME.rs` is compiled by rustc
+//! against the macro library that cargo built for this test, and the
+//! compiler's standard error, with paths normalised, must equal
+//! `tests/ui/NAME.stderr`. `UPDATE_EXPECT=1` rewrites the `.stderr` files
+//! instead; review their diff like code.
+//!
+//! The compiler is `$RUSTC`, else `rustc`: the one cargo runs, so that it can
+//! load the library it built. Fixtures are compiled with the crate's edition.
+
+use std::env;
+use std::ffi::OsString;
+use std::fs;
+use std::path::{Path, PathBuf};
+use std::process::Command;
+use std::time::SystemTime;
+
+const EDITION: &str = "2021";
+
+/// The newest `libcorvelmanta-*.so` (or `.dylib`) next to this test's
+/// executable, in `target/<profile>/deps`.
+fn macro_library() -> PathBuf {
+    let exe = env::current_exe().expect("the test's own path");
+    let deps = exe.parent().expect("the deps directory");
+    let prefix = format!("{}corvelmanta-", env::consts::DLL_PREFIX);
+    let mut newest: Option<(SystemTime, PathBuf)> = None;
+    for entry in fs::read_dir(deps).expect("readable deps directory") {
+        let path = entry.expect("directory entry").path();
+        let name = path.file_name().and_then(|n| n.to_str()).unwrap_or("");
+        if !name.starts_with(&prefix) || !name.ends_with(env::consts::DLL_SUFFIX) {
+            continue;
+        }
+        let modified = fs::metadata(&path).and_then(|m| m.modified()).expect("mtime");
+        if newest.as_ref().map_or(true, |(time, _)| modified > *time) {
+            newest = Some((modified, path));
+        }
+    }
+    match newest {
+        Some((_, path)) => path,
+        None => panic!("no {}*{} in {}", prefix, env::consts::DLL_SUFFIX, deps.display()),
+    }
+}
+
+/// Replaces what differs between machines and checkouts.
+fn normalise(stderr: &str, replacements: &[(String, &str)]) -> String {
+    let mut text = stderr.replace("\r\n", "\n");
+    for (from, to) in replacements {
+        if !from.is_empty() {
+            text = text.replace(from.as_str(), to);
+        }
+    }
+    text
+}
+
+#[test]
+fn ui_fixtures() {
+    let ui = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests").join("ui");
+    let library = macro_library();
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    let update = env::var_os("UPDATE_EXPECT").map_or(false, |v| v == "1");
+    let out_dir = env::temp_dir().join(format!("corvelmanta-ui-{}", std::process::id()));
+    fs::create_dir_all(&out_dir).expect("a temporary directory");
+
+    let mut fixtures: Vec<PathBuf> = fs::read_dir(&ui)
+        .expect("tests/ui")
+        .map(|entry| entry.expect("directory entry").path())
+        .filter(|path| path.extension().map_or(false, |e| e == "rs"))
+        .collect();
+    fixtures.sort();
+    assert!(!fixtures.is_empty(), "no fixtures in {}", ui.display());
+
+    let replacements = [
+        (library.display().to_string(), "$LIBRARY"),
+        (out_dir.display().to_string(), "$OUT"),
+        (ui.display().to_string(), "$DIR"),
+    ];
+    let mut failures = Vec::new();
+    for fixture in &fixtures {
+        let name = fixture.file_stem().and_then(|s| s.to_str()).expect("UTF-8 name");
+        let mut extern_arg = OsString::from("corvelmanta=");
+        extern_arg.push(library.as_os_str());
+        let output = Command::new(&rustc)
+            .current_dir(&ui)
+            .args(["--edition", EDITION, "--crate-type", "lib", "--emit", "metadata"])
+            .args(["--color", "never", "--crate-name", name])
+            .arg("--out-dir")
+            .arg(&out_dir)
+            .arg("--extern")
+            .arg(extern_arg)
+            .arg(format!("{}.rs", name))
+            .output()
+            .expect("rustc runs");
+        let stderr = normalise(&String::from_utf8_lossy(&output.stderr), &replacements);
+        if output.status.success() {
+            failures.push(format!("{}: compiled, but must fail", name));
+            continue;
+        }
+        let expected_path = ui.join(format!("{}.stderr", name));
+        if update {
+            fs::write(&expected_path, &stderr).expect("writable .stderr");
+            continue;
+        }
+        let expected = fs::read_to_string(&expected_path).unwrap_or_default();
+        if expected != stderr {
+            failures.push(format!(
+                "{}: stderr differs from {}.stderr (UPDATE_EXPECT=1 rewrites it)\n\
+                 --- expected\n{}\n--- got\n{}",
+                name, name, expected, stderr
+            ));
+        }
+    }
+    let _ = fs::remove_dir_all(&out_dir);
+    assert!(failures.is_empty(), "\n{}", failures.join("\n\n"));
+}
