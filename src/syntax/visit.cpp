@@ -1,141 +1,991 @@
 #include "src/syntax/visit.h"
 
 namespace cm::syntax {
+namespace {
 
-void walk_lifetime(VisitorMut&, Lifetime&) {}
-void walk_attribute(VisitorMut&, Attribute&) {}
-void walk_visibility(VisitorMut&, Visibility&) {}
-void walk_path(VisitorMut&, Path&) {}
-void walk_path_segment(VisitorMut&, PathSegment&) {}
-void walk_path_arguments(VisitorMut&, PathArguments&) {}
-void walk_angle_bracketed_generic_arguments(VisitorMut&, AngleBracketedGenericArguments&) {}
-void walk_parenthesized_generic_arguments(VisitorMut&, ParenthesizedGenericArguments&) {}
-void walk_generic_argument(VisitorMut&, GenericArgument&) {}
-void walk_qself(VisitorMut&, QSelf&) {}
-void walk_macro(VisitorMut&, Macro&) {}
-void walk_return_type(VisitorMut&, ReturnType&) {}
-void walk_type(VisitorMut&, Type&) {}
-void walk_type_array(VisitorMut&, TypeArray&) {}
-void walk_type_bare_fn(VisitorMut&, TypeBareFn&) {}
-void walk_bare_fn_arg(VisitorMut&, BareFnArg&) {}
-void walk_type_group(VisitorMut&, TypeGroup&) {}
-void walk_type_impl_trait(VisitorMut&, TypeImplTrait&) {}
+void visit_attrs(VisitorMut& v, std::vector<Attribute>& attrs) {
+  for (Attribute& a : attrs) v.visit_attribute(a);
+}
+
+template <class T>
+void visit_opt(VisitorMut& v, Box<T>& child, void (VisitorMut::*hook)(T&)) {
+  if (child) (v.*hook)(*child);
+}
+
+void visit_bounds(VisitorMut& v, Punctuated<Box<TypeParamBound>>& bounds) {
+  for (Box<TypeParamBound>& b : bounds) v.visit_type_param_bound(*b);
+}
+
+void visit_types(VisitorMut& v, Punctuated<Box<Type>>& types) {
+  for (Box<Type>& t : types) v.visit_type(*t);
+}
+
+void visit_exprs(VisitorMut& v, Punctuated<Box<Expr>>& exprs) {
+  for (Box<Expr>& e : exprs) v.visit_expr(*e);
+}
+
+void visit_pats(VisitorMut& v, Punctuated<Box<Pat>>& pats) {
+  for (Box<Pat>& p : pats) v.visit_pat(*p);
+}
+
+void visit_items(VisitorMut& v, std::vector<Box<Item>>& items) {
+  for (Box<Item>& i : items) v.visit_item(*i);
+}
+
+void visit_qpath(VisitorMut& v, std::optional<QSelf>& qself, Path& path) {
+  if (qself) v.visit_qself(*qself);
+  v.visit_path(path);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Paths, types, generics, attributes
+
+void walk_lifetime(VisitorMut& v, Lifetime& node) { v.visit_ident(node.ident); }
+
+void walk_attribute(VisitorMut& v, Attribute& node) {
+  v.visit_path(node.path);
+  if (node.args.kind == AttrArgs::Kind::Eq && node.args.value) v.visit_expr(*node.args.value);
+}
+
+void walk_visibility(VisitorMut& v, Visibility& node) {
+  if (node.path) v.visit_path(*node.path);
+}
+
+void walk_path(VisitorMut& v, Path& node) {
+  for (PathSegment& s : node.segments) v.visit_path_segment(s);
+}
+
+void walk_path_segment(VisitorMut& v, PathSegment& node) {
+  v.visit_ident(node.ident);
+  v.visit_path_arguments(node.arguments);
+}
+
+void walk_path_arguments(VisitorMut& v, PathArguments& node) {
+  if (node.angle_bracketed) v.visit_angle_bracketed_generic_arguments(*node.angle_bracketed);
+  if (node.parenthesized) v.visit_parenthesized_generic_arguments(*node.parenthesized);
+}
+
+void walk_angle_bracketed_generic_arguments(VisitorMut& v, AngleBracketedGenericArguments& node) {
+  for (Box<GenericArgument>& a : node.args) v.visit_generic_argument(*a);
+}
+
+void walk_parenthesized_generic_arguments(VisitorMut& v, ParenthesizedGenericArguments& node) {
+  visit_types(v, node.inputs);
+  v.visit_return_type(node.output);
+}
+
+void walk_generic_argument(VisitorMut& v, GenericArgument& node) {
+  switch (node.kind) {
+    case GenericArgumentKind::Lifetime:
+      v.visit_lifetime(cast<GenericArgumentLifetime>(node).lifetime);
+      break;
+    case GenericArgumentKind::Type:
+      v.visit_type(*cast<GenericArgumentType>(node).ty);
+      break;
+    case GenericArgumentKind::Const:
+      v.visit_expr(*cast<GenericArgumentConst>(node).expr);
+      break;
+    case GenericArgumentKind::AssocType: {
+      AssocType& a = cast<AssocType>(node);
+      v.visit_ident(a.ident);
+      if (a.generics) v.visit_angle_bracketed_generic_arguments(*a.generics);
+      v.visit_type(*a.ty);
+      break;
+    }
+    case GenericArgumentKind::AssocConst: {
+      AssocConst& a = cast<AssocConst>(node);
+      v.visit_ident(a.ident);
+      if (a.generics) v.visit_angle_bracketed_generic_arguments(*a.generics);
+      v.visit_expr(*a.value);
+      break;
+    }
+    case GenericArgumentKind::Constraint: {
+      Constraint& c = cast<Constraint>(node);
+      v.visit_ident(c.ident);
+      if (c.generics) v.visit_angle_bracketed_generic_arguments(*c.generics);
+      visit_bounds(v, c.bounds);
+      break;
+    }
+  }
+}
+
+void walk_qself(VisitorMut& v, QSelf& node) {
+  v.visit_type(*node.ty);
+  if (node.trait_path) v.visit_path(*node.trait_path);
+}
+
+void walk_macro(VisitorMut& v, Macro& node) { v.visit_path(node.path); }
+
+void walk_return_type(VisitorMut& v, ReturnType& node) {
+  if (node.ty) v.visit_type(*node.ty);
+}
+
+void walk_type(VisitorMut& v, Type& node) {
+  switch (node.kind) {
+    case TypeKind::Array:
+      return v.visit_type_array(cast<TypeArray>(node));
+    case TypeKind::BareFn:
+      return v.visit_type_bare_fn(cast<TypeBareFn>(node));
+    case TypeKind::Group:
+      return v.visit_type_group(cast<TypeGroup>(node));
+    case TypeKind::ImplTrait:
+      return v.visit_type_impl_trait(cast<TypeImplTrait>(node));
+    case TypeKind::Infer:
+      return v.visit_type_infer(cast<TypeInfer>(node));
+    case TypeKind::Macro:
+      return v.visit_type_macro(cast<TypeMacro>(node));
+    case TypeKind::Never:
+      return v.visit_type_never(cast<TypeNever>(node));
+    case TypeKind::Paren:
+      return v.visit_type_paren(cast<TypeParen>(node));
+    case TypeKind::Path:
+      return v.visit_type_path(cast<TypePath>(node));
+    case TypeKind::Ptr:
+      return v.visit_type_ptr(cast<TypePtr>(node));
+    case TypeKind::Reference:
+      return v.visit_type_reference(cast<TypeReference>(node));
+    case TypeKind::Slice:
+      return v.visit_type_slice(cast<TypeSlice>(node));
+    case TypeKind::TraitObject:
+      return v.visit_type_trait_object(cast<TypeTraitObject>(node));
+    case TypeKind::Tuple:
+      return v.visit_type_tuple(cast<TypeTuple>(node));
+    case TypeKind::Verbatim:
+      return v.visit_type_verbatim(cast<TypeVerbatim>(node));
+  }
+}
+
+void walk_type_array(VisitorMut& v, TypeArray& node) {
+  v.visit_type(*node.elem);
+  v.visit_expr(*node.len);
+}
+
+void walk_type_bare_fn(VisitorMut& v, TypeBareFn& node) {
+  if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
+  for (BareFnArg& a : node.inputs) v.visit_bare_fn_arg(a);
+  if (node.variadic) {
+    visit_attrs(v, node.variadic->attrs);
+    if (node.variadic->name) v.visit_ident(*node.variadic->name);
+  }
+  v.visit_return_type(node.output);
+}
+
+void walk_bare_fn_arg(VisitorMut& v, BareFnArg& node) {
+  visit_attrs(v, node.attrs);
+  if (node.name) v.visit_ident(*node.name);
+  v.visit_type(*node.ty);
+}
+
+void walk_type_group(VisitorMut& v, TypeGroup& node) { v.visit_type(*node.elem); }
+
+void walk_type_impl_trait(VisitorMut& v, TypeImplTrait& node) { visit_bounds(v, node.bounds); }
+
 void walk_type_infer(VisitorMut&, TypeInfer&) {}
-void walk_type_macro(VisitorMut&, TypeMacro&) {}
+
+void walk_type_macro(VisitorMut& v, TypeMacro& node) { v.visit_macro(node.mac); }
+
 void walk_type_never(VisitorMut&, TypeNever&) {}
-void walk_type_paren(VisitorMut&, TypeParen&) {}
-void walk_type_path(VisitorMut&, TypePath&) {}
-void walk_type_ptr(VisitorMut&, TypePtr&) {}
-void walk_type_reference(VisitorMut&, TypeReference&) {}
-void walk_type_slice(VisitorMut&, TypeSlice&) {}
-void walk_type_trait_object(VisitorMut&, TypeTraitObject&) {}
-void walk_type_tuple(VisitorMut&, TypeTuple&) {}
-void walk_type_param_bound(VisitorMut&, TypeParamBound&) {}
-void walk_trait_bound(VisitorMut&, TraitBound&) {}
-void walk_bound_lifetimes(VisitorMut&, BoundLifetimes&) {}
-void walk_precise_capture(VisitorMut&, PreciseCapture&) {}
-void walk_generics(VisitorMut&, Generics&) {}
-void walk_generic_param(VisitorMut&, GenericParam&) {}
-void walk_lifetime_param(VisitorMut&, LifetimeParam&) {}
-void walk_type_param(VisitorMut&, TypeParam&) {}
-void walk_const_param(VisitorMut&, ConstParam&) {}
-void walk_where_clause(VisitorMut&, WhereClause&) {}
-void walk_where_predicate(VisitorMut&, WherePredicate&) {}
-void walk_predicate_lifetime(VisitorMut&, PredicateLifetime&) {}
-void walk_predicate_type(VisitorMut&, PredicateType&) {}
-void walk_expr(VisitorMut&, Expr&) {}
-void walk_expr_array(VisitorMut&, ExprArray&) {}
-void walk_expr_assign(VisitorMut&, ExprAssign&) {}
-void walk_expr_async(VisitorMut&, ExprAsync&) {}
-void walk_expr_await(VisitorMut&, ExprAwait&) {}
-void walk_expr_binary(VisitorMut&, ExprBinary&) {}
-void walk_expr_block(VisitorMut&, ExprBlock&) {}
-void walk_expr_break(VisitorMut&, ExprBreak&) {}
-void walk_expr_call(VisitorMut&, ExprCall&) {}
-void walk_expr_cast(VisitorMut&, ExprCast&) {}
-void walk_expr_closure(VisitorMut&, ExprClosure&) {}
-void walk_closure_param(VisitorMut&, ClosureParam&) {}
-void walk_expr_const(VisitorMut&, ExprConst&) {}
-void walk_expr_continue(VisitorMut&, ExprContinue&) {}
-void walk_expr_field(VisitorMut&, ExprField&) {}
-void walk_expr_for_loop(VisitorMut&, ExprForLoop&) {}
-void walk_expr_group(VisitorMut&, ExprGroup&) {}
-void walk_expr_if(VisitorMut&, ExprIf&) {}
-void walk_expr_index(VisitorMut&, ExprIndex&) {}
-void walk_expr_infer(VisitorMut&, ExprInfer&) {}
-void walk_expr_let(VisitorMut&, ExprLet&) {}
-void walk_expr_lit(VisitorMut&, ExprLit&) {}
-void walk_expr_loop(VisitorMut&, ExprLoop&) {}
-void walk_expr_macro(VisitorMut&, ExprMacro&) {}
-void walk_expr_match(VisitorMut&, ExprMatch&) {}
-void walk_arm(VisitorMut&, Arm&) {}
-void walk_expr_method_call(VisitorMut&, ExprMethodCall&) {}
-void walk_expr_paren(VisitorMut&, ExprParen&) {}
-void walk_expr_path(VisitorMut&, ExprPath&) {}
-void walk_expr_range(VisitorMut&, ExprRange&) {}
-void walk_expr_raw_addr(VisitorMut&, ExprRawAddr&) {}
-void walk_expr_reference(VisitorMut&, ExprReference&) {}
-void walk_expr_repeat(VisitorMut&, ExprRepeat&) {}
-void walk_expr_return(VisitorMut&, ExprReturn&) {}
-void walk_expr_struct(VisitorMut&, ExprStruct&) {}
-void walk_field_value(VisitorMut&, FieldValue&) {}
-void walk_expr_try(VisitorMut&, ExprTry&) {}
-void walk_expr_try_block(VisitorMut&, ExprTryBlock&) {}
-void walk_expr_tuple(VisitorMut&, ExprTuple&) {}
-void walk_expr_unary(VisitorMut&, ExprUnary&) {}
-void walk_expr_unsafe(VisitorMut&, ExprUnsafe&) {}
-void walk_expr_while(VisitorMut&, ExprWhile&) {}
-void walk_expr_yield(VisitorMut&, ExprYield&) {}
-void walk_label(VisitorMut&, Label&) {}
-void walk_member(VisitorMut&, Member&) {}
-void walk_block(VisitorMut&, Block&) {}
-void walk_stmt(VisitorMut&, Stmt&) {}
-void walk_local(VisitorMut&, Local&) {}
-void walk_stmt_expr(VisitorMut&, StmtExpr&) {}
-void walk_stmt_macro(VisitorMut&, StmtMacro&) {}
-void walk_pat(VisitorMut&, Pat&) {}
-void walk_pat_const(VisitorMut&, PatConst&) {}
-void walk_pat_group(VisitorMut&, PatGroup&) {}
-void walk_pat_ident(VisitorMut&, PatIdent&) {}
-void walk_pat_lit(VisitorMut&, PatLit&) {}
-void walk_pat_macro(VisitorMut&, PatMacro&) {}
-void walk_pat_or(VisitorMut&, PatOr&) {}
-void walk_pat_paren(VisitorMut&, PatParen&) {}
-void walk_pat_path(VisitorMut&, PatPath&) {}
-void walk_pat_range(VisitorMut&, PatRange&) {}
-void walk_pat_reference(VisitorMut&, PatReference&) {}
+
+void walk_type_paren(VisitorMut& v, TypeParen& node) { v.visit_type(*node.elem); }
+
+void walk_type_path(VisitorMut& v, TypePath& node) { visit_qpath(v, node.qself, node.path); }
+
+void walk_type_ptr(VisitorMut& v, TypePtr& node) { v.visit_type(*node.elem); }
+
+void walk_type_reference(VisitorMut& v, TypeReference& node) {
+  if (node.lifetime) v.visit_lifetime(*node.lifetime);
+  v.visit_type(*node.elem);
+}
+
+void walk_type_slice(VisitorMut& v, TypeSlice& node) { v.visit_type(*node.elem); }
+
+void walk_type_trait_object(VisitorMut& v, TypeTraitObject& node) {
+  visit_bounds(v, node.bounds);
+}
+
+void walk_type_tuple(VisitorMut& v, TypeTuple& node) { visit_types(v, node.elems); }
+
+void walk_type_param_bound(VisitorMut& v, TypeParamBound& node) {
+  switch (node.kind) {
+    case TypeParamBoundKind::Trait:
+      return v.visit_trait_bound(cast<TraitBound>(node));
+    case TypeParamBoundKind::Lifetime:
+      return v.visit_lifetime(cast<LifetimeBound>(node).lifetime);
+    case TypeParamBoundKind::PreciseCapture:
+      return v.visit_precise_capture(cast<PreciseCapture>(node));
+    case TypeParamBoundKind::Verbatim:
+      return;
+  }
+}
+
+void walk_trait_bound(VisitorMut& v, TraitBound& node) {
+  if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
+  v.visit_path(node.path);
+}
+
+void walk_bound_lifetimes(VisitorMut& v, BoundLifetimes& node) {
+  for (Box<GenericParam>& p : node.lifetimes) v.visit_generic_param(*p);
+}
+
+void walk_precise_capture(VisitorMut& v, PreciseCapture& node) {
+  for (CapturedParam& p : node.params) {
+    if (p.lifetime) v.visit_lifetime(*p.lifetime);
+    if (p.ident) v.visit_ident(*p.ident);
+  }
+}
+
+void walk_generics(VisitorMut& v, Generics& node) {
+  for (Box<GenericParam>& p : node.params) v.visit_generic_param(*p);
+  if (node.where_clause) v.visit_where_clause(*node.where_clause);
+}
+
+void walk_generic_param(VisitorMut& v, GenericParam& node) {
+  switch (node.kind) {
+    case GenericParamKind::Lifetime:
+      return v.visit_lifetime_param(cast<LifetimeParam>(node));
+    case GenericParamKind::Type:
+      return v.visit_type_param(cast<TypeParam>(node));
+    case GenericParamKind::Const:
+      return v.visit_const_param(cast<ConstParam>(node));
+  }
+}
+
+void walk_lifetime_param(VisitorMut& v, LifetimeParam& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_lifetime(node.lifetime);
+  for (Lifetime& b : node.bounds) v.visit_lifetime(b);
+}
+
+void walk_type_param(VisitorMut& v, TypeParam& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_ident(node.ident);
+  visit_bounds(v, node.bounds);
+  visit_opt(v, node.default_type, &VisitorMut::visit_type);
+}
+
+void walk_const_param(VisitorMut& v, ConstParam& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_ident(node.ident);
+  v.visit_type(*node.ty);
+  visit_opt(v, node.default_value, &VisitorMut::visit_expr);
+}
+
+void walk_where_clause(VisitorMut& v, WhereClause& node) {
+  for (Box<WherePredicate>& p : node.predicates) v.visit_where_predicate(*p);
+}
+
+void walk_where_predicate(VisitorMut& v, WherePredicate& node) {
+  switch (node.kind) {
+    case WherePredicateKind::Lifetime:
+      return v.visit_predicate_lifetime(cast<PredicateLifetime>(node));
+    case WherePredicateKind::Type:
+      return v.visit_predicate_type(cast<PredicateType>(node));
+  }
+}
+
+void walk_predicate_lifetime(VisitorMut& v, PredicateLifetime& node) {
+  v.visit_lifetime(node.lifetime);
+  for (Lifetime& b : node.bounds) v.visit_lifetime(b);
+}
+
+void walk_predicate_type(VisitorMut& v, PredicateType& node) {
+  if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
+  v.visit_type(*node.bounded_ty);
+  visit_bounds(v, node.bounds);
+}
+
+// ---------------------------------------------------------------------------
+// Expressions
+
+void walk_expr(VisitorMut& v, Expr& node) {
+  switch (node.kind) {
+    case ExprKind::Array:
+      return v.visit_expr_array(cast<ExprArray>(node));
+    case ExprKind::Assign:
+      return v.visit_expr_assign(cast<ExprAssign>(node));
+    case ExprKind::Async:
+      return v.visit_expr_async(cast<ExprAsync>(node));
+    case ExprKind::Await:
+      return v.visit_expr_await(cast<ExprAwait>(node));
+    case ExprKind::Binary:
+      return v.visit_expr_binary(cast<ExprBinary>(node));
+    case ExprKind::Block:
+      return v.visit_expr_block(cast<ExprBlock>(node));
+    case ExprKind::Break:
+      return v.visit_expr_break(cast<ExprBreak>(node));
+    case ExprKind::Call:
+      return v.visit_expr_call(cast<ExprCall>(node));
+    case ExprKind::Cast:
+      return v.visit_expr_cast(cast<ExprCast>(node));
+    case ExprKind::Closure:
+      return v.visit_expr_closure(cast<ExprClosure>(node));
+    case ExprKind::Const:
+      return v.visit_expr_const(cast<ExprConst>(node));
+    case ExprKind::Continue:
+      return v.visit_expr_continue(cast<ExprContinue>(node));
+    case ExprKind::Field:
+      return v.visit_expr_field(cast<ExprField>(node));
+    case ExprKind::ForLoop:
+      return v.visit_expr_for_loop(cast<ExprForLoop>(node));
+    case ExprKind::Group:
+      return v.visit_expr_group(cast<ExprGroup>(node));
+    case ExprKind::If:
+      return v.visit_expr_if(cast<ExprIf>(node));
+    case ExprKind::Index:
+      return v.visit_expr_index(cast<ExprIndex>(node));
+    case ExprKind::Infer:
+      return v.visit_expr_infer(cast<ExprInfer>(node));
+    case ExprKind::Let:
+      return v.visit_expr_let(cast<ExprLet>(node));
+    case ExprKind::Lit:
+      return v.visit_expr_lit(cast<ExprLit>(node));
+    case ExprKind::Loop:
+      return v.visit_expr_loop(cast<ExprLoop>(node));
+    case ExprKind::Macro:
+      return v.visit_expr_macro(cast<ExprMacro>(node));
+    case ExprKind::Match:
+      return v.visit_expr_match(cast<ExprMatch>(node));
+    case ExprKind::MethodCall:
+      return v.visit_expr_method_call(cast<ExprMethodCall>(node));
+    case ExprKind::Paren:
+      return v.visit_expr_paren(cast<ExprParen>(node));
+    case ExprKind::Path:
+      return v.visit_expr_path(cast<ExprPath>(node));
+    case ExprKind::Range:
+      return v.visit_expr_range(cast<ExprRange>(node));
+    case ExprKind::RawAddr:
+      return v.visit_expr_raw_addr(cast<ExprRawAddr>(node));
+    case ExprKind::Reference:
+      return v.visit_expr_reference(cast<ExprReference>(node));
+    case ExprKind::Repeat:
+      return v.visit_expr_repeat(cast<ExprRepeat>(node));
+    case ExprKind::Return:
+      return v.visit_expr_return(cast<ExprReturn>(node));
+    case ExprKind::Struct:
+      return v.visit_expr_struct(cast<ExprStruct>(node));
+    case ExprKind::Try:
+      return v.visit_expr_try(cast<ExprTry>(node));
+    case ExprKind::TryBlock:
+      return v.visit_expr_try_block(cast<ExprTryBlock>(node));
+    case ExprKind::Tuple:
+      return v.visit_expr_tuple(cast<ExprTuple>(node));
+    case ExprKind::Unary:
+      return v.visit_expr_unary(cast<ExprUnary>(node));
+    case ExprKind::Unsafe:
+      return v.visit_expr_unsafe(cast<ExprUnsafe>(node));
+    case ExprKind::While:
+      return v.visit_expr_while(cast<ExprWhile>(node));
+    case ExprKind::Yield:
+      return v.visit_expr_yield(cast<ExprYield>(node));
+    case ExprKind::Verbatim:
+      return v.visit_expr_verbatim(cast<ExprVerbatim>(node));
+  }
+}
+
+void walk_expr_array(VisitorMut& v, ExprArray& node) {
+  visit_attrs(v, node.attrs);
+  visit_exprs(v, node.elems);
+}
+
+void walk_expr_assign(VisitorMut& v, ExprAssign& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.left);
+  v.visit_expr(*node.right);
+}
+
+void walk_expr_async(VisitorMut& v, ExprAsync& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_block(node.block);
+}
+
+void walk_expr_await(VisitorMut& v, ExprAwait& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.base);
+}
+
+void walk_expr_binary(VisitorMut& v, ExprBinary& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.left);
+  v.visit_expr(*node.right);
+}
+
+void walk_expr_block(VisitorMut& v, ExprBlock& node) {
+  visit_attrs(v, node.attrs);
+  if (node.label) v.visit_label(*node.label);
+  v.visit_block(node.block);
+}
+
+void walk_expr_break(VisitorMut& v, ExprBreak& node) {
+  visit_attrs(v, node.attrs);
+  if (node.label) v.visit_lifetime(*node.label);
+  visit_opt(v, node.expr, &VisitorMut::visit_expr);
+}
+
+void walk_expr_call(VisitorMut& v, ExprCall& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.func);
+  visit_exprs(v, node.args);
+}
+
+void walk_expr_cast(VisitorMut& v, ExprCast& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+  v.visit_type(*node.ty);
+}
+
+void walk_expr_closure(VisitorMut& v, ExprClosure& node) {
+  visit_attrs(v, node.attrs);
+  if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
+  for (ClosureParam& p : node.inputs) v.visit_closure_param(p);
+  v.visit_return_type(node.output);
+  v.visit_expr(*node.body);
+}
+
+void walk_closure_param(VisitorMut& v, ClosureParam& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_pat(*node.pat);
+  visit_opt(v, node.ty, &VisitorMut::visit_type);
+}
+
+void walk_expr_const(VisitorMut& v, ExprConst& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_block(node.block);
+}
+
+void walk_expr_continue(VisitorMut& v, ExprContinue& node) {
+  visit_attrs(v, node.attrs);
+  if (node.label) v.visit_lifetime(*node.label);
+}
+
+void walk_expr_field(VisitorMut& v, ExprField& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.base);
+  v.visit_member(node.member);
+}
+
+void walk_expr_for_loop(VisitorMut& v, ExprForLoop& node) {
+  visit_attrs(v, node.attrs);
+  if (node.label) v.visit_label(*node.label);
+  v.visit_pat(*node.pat);
+  v.visit_expr(*node.expr);
+  v.visit_block(node.body);
+}
+
+void walk_expr_group(VisitorMut& v, ExprGroup& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+}
+
+void walk_expr_if(VisitorMut& v, ExprIf& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.cond);
+  v.visit_block(node.then_branch);
+  visit_opt(v, node.else_branch, &VisitorMut::visit_expr);
+}
+
+void walk_expr_index(VisitorMut& v, ExprIndex& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+  v.visit_expr(*node.index);
+}
+
+void walk_expr_infer(VisitorMut& v, ExprInfer& node) { visit_attrs(v, node.attrs); }
+
+void walk_expr_let(VisitorMut& v, ExprLet& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_pat(*node.pat);
+  v.visit_expr(*node.expr);
+}
+
+void walk_expr_lit(VisitorMut& v, ExprLit& node) { visit_attrs(v, node.attrs); }
+
+void walk_expr_loop(VisitorMut& v, ExprLoop& node) {
+  visit_attrs(v, node.attrs);
+  if (node.label) v.visit_label(*node.label);
+  v.visit_block(node.body);
+}
+
+void walk_expr_macro(VisitorMut& v, ExprMacro& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_macro(node.mac);
+}
+
+void walk_expr_match(VisitorMut& v, ExprMatch& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+  visit_attrs(v, node.inner_attrs);
+  for (Arm& a : node.arms) v.visit_arm(a);
+}
+
+void walk_arm(VisitorMut& v, Arm& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_pat(*node.pat);
+  visit_opt(v, node.guard, &VisitorMut::visit_expr);
+  v.visit_expr(*node.body);
+}
+
+void walk_expr_method_call(VisitorMut& v, ExprMethodCall& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.receiver);
+  v.visit_ident(node.method);
+  if (node.turbofish) v.visit_angle_bracketed_generic_arguments(*node.turbofish);
+  visit_exprs(v, node.args);
+}
+
+void walk_expr_paren(VisitorMut& v, ExprParen& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+}
+
+void walk_expr_path(VisitorMut& v, ExprPath& node) {
+  visit_attrs(v, node.attrs);
+  visit_qpath(v, node.qself, node.path);
+}
+
+void walk_expr_range(VisitorMut& v, ExprRange& node) {
+  visit_attrs(v, node.attrs);
+  visit_opt(v, node.start, &VisitorMut::visit_expr);
+  visit_opt(v, node.end, &VisitorMut::visit_expr);
+}
+
+void walk_expr_raw_addr(VisitorMut& v, ExprRawAddr& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+}
+
+void walk_expr_reference(VisitorMut& v, ExprReference& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+}
+
+void walk_expr_repeat(VisitorMut& v, ExprRepeat& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+  v.visit_expr(*node.len);
+}
+
+void walk_expr_return(VisitorMut& v, ExprReturn& node) {
+  visit_attrs(v, node.attrs);
+  visit_opt(v, node.expr, &VisitorMut::visit_expr);
+}
+
+void walk_expr_struct(VisitorMut& v, ExprStruct& node) {
+  visit_attrs(v, node.attrs);
+  visit_qpath(v, node.qself, node.path);
+  for (FieldValue& f : node.fields) v.visit_field_value(f);
+  visit_opt(v, node.rest, &VisitorMut::visit_expr);
+}
+
+void walk_field_value(VisitorMut& v, FieldValue& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_member(node.member);
+  visit_opt(v, node.expr, &VisitorMut::visit_expr);
+}
+
+void walk_expr_try(VisitorMut& v, ExprTry& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+}
+
+void walk_expr_try_block(VisitorMut& v, ExprTryBlock& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_block(node.block);
+}
+
+void walk_expr_tuple(VisitorMut& v, ExprTuple& node) {
+  visit_attrs(v, node.attrs);
+  visit_exprs(v, node.elems);
+}
+
+void walk_expr_unary(VisitorMut& v, ExprUnary& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_expr(*node.expr);
+}
+
+void walk_expr_unsafe(VisitorMut& v, ExprUnsafe& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_block(node.block);
+}
+
+void walk_expr_while(VisitorMut& v, ExprWhile& node) {
+  visit_attrs(v, node.attrs);
+  if (node.label) v.visit_label(*node.label);
+  v.visit_expr(*node.cond);
+  v.visit_block(node.body);
+}
+
+void walk_expr_yield(VisitorMut& v, ExprYield& node) {
+  visit_attrs(v, node.attrs);
+  visit_opt(v, node.expr, &VisitorMut::visit_expr);
+}
+
+void walk_label(VisitorMut& v, Label& node) { v.visit_lifetime(node.name); }
+
+void walk_member(VisitorMut& v, Member& node) {
+  if (node.kind == Member::Kind::Named) v.visit_ident(node.ident);
+}
+
+// ---------------------------------------------------------------------------
+// Blocks and statements
+
+void walk_block(VisitorMut& v, Block& node) {
+  visit_attrs(v, node.inner_attrs);
+  for (Box<Stmt>& s : node.stmts) v.visit_stmt(*s);
+}
+
+void walk_stmt(VisitorMut& v, Stmt& node) {
+  switch (node.kind) {
+    case StmtKind::Local:
+      return v.visit_local(cast<Local>(node));
+    case StmtKind::Item:
+      return v.visit_item(*cast<StmtItem>(node).item);
+    case StmtKind::Expr:
+      return v.visit_stmt_expr(cast<StmtExpr>(node));
+    case StmtKind::Macro:
+      return v.visit_stmt_macro(cast<StmtMacro>(node));
+    case StmtKind::Empty:
+      return;
+  }
+}
+
+void walk_local(VisitorMut& v, Local& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_pat(*node.pat);
+  visit_opt(v, node.ty, &VisitorMut::visit_type);
+  visit_opt(v, node.init, &VisitorMut::visit_expr);
+  visit_opt(v, node.diverge, &VisitorMut::visit_block);
+}
+
+void walk_stmt_expr(VisitorMut& v, StmtExpr& node) { v.visit_expr(*node.expr); }
+
+void walk_stmt_macro(VisitorMut& v, StmtMacro& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_macro(node.mac);
+}
+
+// ---------------------------------------------------------------------------
+// Patterns
+
+void walk_pat(VisitorMut& v, Pat& node) {
+  switch (node.kind) {
+    case PatKind::Const:
+      return v.visit_pat_const(cast<PatConst>(node));
+    case PatKind::Group:
+      return v.visit_pat_group(cast<PatGroup>(node));
+    case PatKind::Ident:
+      return v.visit_pat_ident(cast<PatIdent>(node));
+    case PatKind::Lit:
+      return v.visit_pat_lit(cast<PatLit>(node));
+    case PatKind::Macro:
+      return v.visit_pat_macro(cast<PatMacro>(node));
+    case PatKind::Or:
+      return v.visit_pat_or(cast<PatOr>(node));
+    case PatKind::Paren:
+      return v.visit_pat_paren(cast<PatParen>(node));
+    case PatKind::Path:
+      return v.visit_pat_path(cast<PatPath>(node));
+    case PatKind::Range:
+      return v.visit_pat_range(cast<PatRange>(node));
+    case PatKind::Reference:
+      return v.visit_pat_reference(cast<PatReference>(node));
+    case PatKind::Rest:
+      return v.visit_pat_rest(cast<PatRest>(node));
+    case PatKind::Slice:
+      return v.visit_pat_slice(cast<PatSlice>(node));
+    case PatKind::Struct:
+      return v.visit_pat_struct(cast<PatStruct>(node));
+    case PatKind::Tuple:
+      return v.visit_pat_tuple(cast<PatTuple>(node));
+    case PatKind::TupleStruct:
+      return v.visit_pat_tuple_struct(cast<PatTupleStruct>(node));
+    case PatKind::Verbatim:
+      return v.visit_pat_verbatim(cast<PatVerbatim>(node));
+    case PatKind::Wild:
+      return v.visit_pat_wild(cast<PatWild>(node));
+  }
+}
+
+void walk_pat_const(VisitorMut& v, PatConst& node) { v.visit_block(node.block); }
+
+void walk_pat_group(VisitorMut& v, PatGroup& node) { v.visit_pat(*node.pat); }
+
+void walk_pat_ident(VisitorMut& v, PatIdent& node) {
+  v.visit_ident(node.ident);
+  visit_opt(v, node.subpat, &VisitorMut::visit_pat);
+}
+
+void walk_pat_lit(VisitorMut& v, PatLit& node) { v.visit_expr(*node.expr); }
+
+void walk_pat_macro(VisitorMut& v, PatMacro& node) { v.visit_macro(node.mac); }
+
+void walk_pat_or(VisitorMut& v, PatOr& node) { visit_pats(v, node.cases); }
+
+void walk_pat_paren(VisitorMut& v, PatParen& node) { v.visit_pat(*node.pat); }
+
+void walk_pat_path(VisitorMut& v, PatPath& node) { visit_qpath(v, node.qself, node.path); }
+
+void walk_pat_range(VisitorMut& v, PatRange& node) {
+  visit_opt(v, node.start, &VisitorMut::visit_expr);
+  visit_opt(v, node.end, &VisitorMut::visit_expr);
+}
+
+void walk_pat_reference(VisitorMut& v, PatReference& node) { v.visit_pat(*node.pat); }
+
 void walk_pat_rest(VisitorMut&, PatRest&) {}
-void walk_pat_slice(VisitorMut&, PatSlice&) {}
-void walk_pat_struct(VisitorMut&, PatStruct&) {}
-void walk_field_pat(VisitorMut&, FieldPat&) {}
-void walk_pat_tuple(VisitorMut&, PatTuple&) {}
-void walk_pat_tuple_struct(VisitorMut&, PatTupleStruct&) {}
+
+void walk_pat_slice(VisitorMut& v, PatSlice& node) { visit_pats(v, node.elems); }
+
+void walk_pat_struct(VisitorMut& v, PatStruct& node) {
+  visit_qpath(v, node.qself, node.path);
+  for (FieldPat& f : node.fields) v.visit_field_pat(f);
+  visit_attrs(v, node.rest_attrs);
+}
+
+void walk_field_pat(VisitorMut& v, FieldPat& node) {
+  visit_attrs(v, node.attrs);
+  // In the shorthand `S { x }` the member and the pattern are one token.
+  if (node.colon) v.visit_member(node.member);
+  v.visit_pat(*node.pat);
+}
+
+void walk_pat_tuple(VisitorMut& v, PatTuple& node) { visit_pats(v, node.elems); }
+
+void walk_pat_tuple_struct(VisitorMut& v, PatTupleStruct& node) {
+  visit_qpath(v, node.qself, node.path);
+  visit_pats(v, node.elems);
+}
+
 void walk_pat_wild(VisitorMut&, PatWild&) {}
-void walk_item(VisitorMut&, Item&) {}
-void walk_item_const(VisitorMut&, ItemConst&) {}
-void walk_item_enum(VisitorMut&, ItemEnum&) {}
-void walk_variant(VisitorMut&, Variant&) {}
-void walk_fields(VisitorMut&, Fields&) {}
-void walk_field(VisitorMut&, Field&) {}
-void walk_item_extern_crate(VisitorMut&, ItemExternCrate&) {}
-void walk_item_fn(VisitorMut&, ItemFn&) {}
-void walk_signature(VisitorMut&, Signature&) {}
-void walk_fn_arg(VisitorMut&, FnArg&) {}
-void walk_receiver(VisitorMut&, Receiver&) {}
-void walk_pat_type(VisitorMut&, PatType&) {}
-void walk_variadic(VisitorMut&, Variadic&) {}
-void walk_item_foreign_mod(VisitorMut&, ItemForeignMod&) {}
-void walk_item_impl(VisitorMut&, ItemImpl&) {}
-void walk_item_macro(VisitorMut&, ItemMacro&) {}
-void walk_item_mod(VisitorMut&, ItemMod&) {}
-void walk_item_static(VisitorMut&, ItemStatic&) {}
-void walk_item_struct(VisitorMut&, ItemStruct&) {}
-void walk_item_trait(VisitorMut&, ItemTrait&) {}
-void walk_item_trait_alias(VisitorMut&, ItemTraitAlias&) {}
-void walk_item_type(VisitorMut&, ItemType&) {}
-void walk_item_union(VisitorMut&, ItemUnion&) {}
-void walk_item_use(VisitorMut&, ItemUse&) {}
-void walk_use_tree(VisitorMut&, UseTree&) {}
-void walk_file(VisitorMut&, File&) {}
+
+// ---------------------------------------------------------------------------
+// Items
+
+void walk_item(VisitorMut& v, Item& node) {
+  switch (node.kind) {
+    case ItemKind::Const:
+      return v.visit_item_const(cast<ItemConst>(node));
+    case ItemKind::Enum:
+      return v.visit_item_enum(cast<ItemEnum>(node));
+    case ItemKind::ExternCrate:
+      return v.visit_item_extern_crate(cast<ItemExternCrate>(node));
+    case ItemKind::Fn:
+      return v.visit_item_fn(cast<ItemFn>(node));
+    case ItemKind::ForeignMod:
+      return v.visit_item_foreign_mod(cast<ItemForeignMod>(node));
+    case ItemKind::Impl:
+      return v.visit_item_impl(cast<ItemImpl>(node));
+    case ItemKind::Macro:
+      return v.visit_item_macro(cast<ItemMacro>(node));
+    case ItemKind::Mod:
+      return v.visit_item_mod(cast<ItemMod>(node));
+    case ItemKind::Static:
+      return v.visit_item_static(cast<ItemStatic>(node));
+    case ItemKind::Struct:
+      return v.visit_item_struct(cast<ItemStruct>(node));
+    case ItemKind::Trait:
+      return v.visit_item_trait(cast<ItemTrait>(node));
+    case ItemKind::TraitAlias:
+      return v.visit_item_trait_alias(cast<ItemTraitAlias>(node));
+    case ItemKind::Type:
+      return v.visit_item_type(cast<ItemType>(node));
+    case ItemKind::Union:
+      return v.visit_item_union(cast<ItemUnion>(node));
+    case ItemKind::Use:
+      return v.visit_item_use(cast<ItemUse>(node));
+    case ItemKind::Verbatim:
+      return v.visit_item_verbatim(cast<ItemVerbatim>(node));
+  }
+}
+
+namespace {
+void walk_item_head(VisitorMut& v, Item& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_visibility(node.vis);
+}
+}  // namespace
+
+void walk_item_const(VisitorMut& v, ItemConst& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  v.visit_generics(node.generics);
+  v.visit_type(*node.ty);
+  visit_opt(v, node.expr, &VisitorMut::visit_expr);
+}
+
+void walk_item_enum(VisitorMut& v, ItemEnum& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  v.visit_generics(node.generics);
+  for (Variant& var : node.variants) v.visit_variant(var);
+}
+
+void walk_variant(VisitorMut& v, Variant& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_visibility(node.vis);
+  v.visit_ident(node.ident);
+  v.visit_fields(node.fields);
+  visit_opt(v, node.discriminant, &VisitorMut::visit_expr);
+}
+
+void walk_fields(VisitorMut& v, Fields& node) {
+  for (Field& f : node.fields) v.visit_field(f);
+}
+
+void walk_field(VisitorMut& v, Field& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_visibility(node.vis);
+  if (node.ident) v.visit_ident(*node.ident);
+  v.visit_type(*node.ty);
+  visit_opt(v, node.default_value, &VisitorMut::visit_expr);
+}
+
+void walk_item_extern_crate(VisitorMut& v, ItemExternCrate& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  if (node.rename) v.visit_ident(*node.rename);
+}
+
+void walk_item_fn(VisitorMut& v, ItemFn& node) {
+  walk_item_head(v, node);
+  v.visit_signature(node.sig);
+  visit_opt(v, node.block, &VisitorMut::visit_block);
+}
+
+void walk_signature(VisitorMut& v, Signature& node) {
+  v.visit_ident(node.ident);
+  v.visit_generics(node.generics);
+  for (FnArg& a : node.inputs) v.visit_fn_arg(a);
+  if (node.variadic) v.visit_variadic(*node.variadic);
+  v.visit_return_type(node.output);
+}
+
+void walk_fn_arg(VisitorMut& v, FnArg& node) {
+  if (node.receiver) v.visit_receiver(*node.receiver);
+  if (node.typed) v.visit_pat_type(*node.typed);
+}
+
+void walk_receiver(VisitorMut& v, Receiver& node) {
+  visit_attrs(v, node.attrs);
+  if (node.lifetime) v.visit_lifetime(*node.lifetime);
+  v.visit_type(*node.ty);
+}
+
+void walk_pat_type(VisitorMut& v, PatType& node) {
+  visit_attrs(v, node.attrs);
+  v.visit_pat(*node.pat);
+  v.visit_type(*node.ty);
+}
+
+void walk_variadic(VisitorMut& v, Variadic& node) {
+  visit_attrs(v, node.attrs);
+  visit_opt(v, node.pat, &VisitorMut::visit_pat);
+}
+
+void walk_item_foreign_mod(VisitorMut& v, ItemForeignMod& node) {
+  walk_item_head(v, node);
+  visit_attrs(v, node.inner_attrs);
+  visit_items(v, node.items);
+}
+
+void walk_item_impl(VisitorMut& v, ItemImpl& node) {
+  walk_item_head(v, node);
+  v.visit_generics(node.generics);
+  if (node.trait_path) v.visit_path(*node.trait_path);
+  v.visit_type(*node.self_ty);
+  visit_attrs(v, node.inner_attrs);
+  visit_items(v, node.items);
+}
+
+void walk_item_macro(VisitorMut& v, ItemMacro& node) {
+  walk_item_head(v, node);
+  if (node.ident) v.visit_ident(*node.ident);
+  v.visit_macro(node.mac);
+}
+
+void walk_item_mod(VisitorMut& v, ItemMod& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  visit_attrs(v, node.inner_attrs);
+  visit_items(v, node.items);
+}
+
+void walk_item_static(VisitorMut& v, ItemStatic& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  v.visit_type(*node.ty);
+  visit_opt(v, node.expr, &VisitorMut::visit_expr);
+}
+
+void walk_item_struct(VisitorMut& v, ItemStruct& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  v.visit_generics(node.generics);
+  v.visit_fields(node.fields);
+}
+
+void walk_item_trait(VisitorMut& v, ItemTrait& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  v.visit_generics(node.generics);
+  visit_bounds(v, node.supertraits);
+  visit_attrs(v, node.inner_attrs);
+  visit_items(v, node.items);
+}
+
+void walk_item_trait_alias(VisitorMut& v, ItemTraitAlias& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  v.visit_generics(node.generics);
+  visit_bounds(v, node.bounds);
+}
+
+void walk_item_type(VisitorMut& v, ItemType& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  v.visit_generics(node.generics);
+  visit_bounds(v, node.bounds);
+  visit_opt(v, node.ty, &VisitorMut::visit_type);
+  if (node.where_after) v.visit_where_clause(*node.where_after);
+}
+
+void walk_item_union(VisitorMut& v, ItemUnion& node) {
+  walk_item_head(v, node);
+  v.visit_ident(node.ident);
+  v.visit_generics(node.generics);
+  v.visit_fields(node.fields);
+}
+
+void walk_item_use(VisitorMut& v, ItemUse& node) {
+  walk_item_head(v, node);
+  v.visit_use_tree(node.tree);
+}
+
+void walk_use_tree(VisitorMut& v, UseTree& node) {
+  switch (node.kind) {
+    case UseTree::Kind::Path:
+      v.visit_ident(node.ident);
+      if (node.subtree) v.visit_use_tree(*node.subtree);
+      break;
+    case UseTree::Kind::Name:
+      v.visit_ident(node.ident);
+      break;
+    case UseTree::Kind::Rename:
+      v.visit_ident(node.ident);
+      v.visit_ident(node.rename);
+      break;
+    case UseTree::Kind::Glob:
+      break;
+    case UseTree::Kind::Group:
+      for (UseTree& t : node.items) v.visit_use_tree(t);
+      break;
+  }
+}
+
+void walk_file(VisitorMut& v, File& node) {
+  visit_attrs(v, node.inner_attrs);
+  visit_items(v, node.items);
+}
 
 }  // namespace cm::syntax
