@@ -237,13 +237,17 @@ std::string leaf_text(const TokenTreeRef& tree) {
 }
 
 void append_text(const TokenStream& stream, std::string& out) {
-  static constexpr char kOpen[] = {'(', '[', '{', ' '};
-  static constexpr char kClose[] = {')', ']', '}', ' '};
+  static constexpr char kOpen[] = {'(', '[', '{'};
+  static constexpr char kClose[] = {')', ']', '}'};
   const TokenBuffer& b = stream.buffer();
-  // Whether the previous token asks to be glued to this one.
+  // Whether the next token goes right after the previous one: at the start,
+  // and after joint punctuation.
   bool glue = true;
   for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
     const TokenEntry& e = b.entries[i];
+    bool is_delimiter = e.kind == TokenKind::Open || e.kind == TokenKind::Close;
+    // An invisible group has no text; its content prints in its place.
+    if (is_delimiter && static_cast<Delimiter>(e.flags) == Delimiter::None) continue;
     if (!glue) out.push_back(' ');
     glue = false;
     switch (e.kind) {
@@ -254,26 +258,23 @@ void append_text(const TokenStream& stream, std::string& out) {
       case TokenKind::Literal:
         out.append(b.text_of(e));
         break;
-      case TokenKind::Punct:
+      case TokenKind::Punct: {
         out.push_back(e.ch);
         glue = e.flags != 0;
-        break;
-      case TokenKind::Open: {
-        Delimiter d = static_cast<Delimiter>(e.flags);
-        if (d == Delimiter::None) {
-          // An invisible group has no text; its content prints in its place.
-          glue = true;
-          if (!out.empty() && out.back() != ' ') out.push_back(' ');
-        } else {
-          out.push_back(kOpen[static_cast<int>(d)]);
+        // `/` glued to `/` or `*` would open a comment.
+        const TokenEntry* after = i + 1 < stream.end_index() ? &b.entries[i + 1] : nullptr;
+        if (glue && e.ch == '/' && after != nullptr && after->kind == TokenKind::Punct &&
+            (after->ch == '/' || after->ch == '*')) {
+          glue = false;
         }
         break;
       }
-      case TokenKind::Close: {
-        Delimiter d = static_cast<Delimiter>(e.flags);
-        if (d != Delimiter::None) out.push_back(kClose[static_cast<int>(d)]);
+      case TokenKind::Open:
+        out.push_back(kOpen[e.flags]);
         break;
-      }
+      case TokenKind::Close:
+        out.push_back(kClose[e.flags]);
+        break;
     }
   }
 }

@@ -1,0 +1,108 @@
+#include "src/token/token.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/testing/testing.h"
+#include "src/token/lexer.h"
+
+namespace cm::token {
+namespace {
+
+using testing::Lexed;
+using testing::lex_for_test;
+
+// Printing lexed text and lexing the print gives the same tokens.
+TEST(ToString, PrintedTokensLexBackTheSame) {
+  struct Case {
+    const char* source;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"a::b->c", "a :: b -> c"},
+      {"x += 1 ..= <<= >>= ...", "x += 1 ..= <<= >>= ..."},
+      {"&'a T", "& 'a T"},
+      {"'r#a r#x r#fn '_ 'static", "'r#a r#x r#fn '_ 'static"},
+      {"-1 - 1 a - -1.5", "- 1 - 1 a - - 1.5"},
+      {"a*/b /=c", "a */ b /= c"},
+      {"x.0.1 1.0.0 1. .e3 1.foo()", "x . 0.1 1.0 . 0 1. . e3 1 . foo ( )"},
+      {"r##\"a\"#b\"## br\"\\\" c\"x\"", "r##\"a\"#b\"## br\"\\\" c\"x\""},
+      {"'a' b'\\'' '\\u{1F600}'suf 1u8", "'a' b'\\'' '\\u{1F600}'suf 1u8"},
+      {"/// doc \"x\"\n//! inner\n/** b */ fn f() {}",
+       "# [ doc = \" doc \\\"x\\\"\" ] # ! [ doc = \" inner\" ] # [ doc = \" b \" ] fn f ( ) { }"},
+      {"#![allow(x)] $x #a", "#! [ allow ( x ) ] $ x # a"},
+      {"|x| x || y", "| x | x || y"},
+      {"f::<'a, [u8; 2]>", "f ::< 'a , [ u8 ; 2 ] >"},
+      {"\"a b\" \"\\\n  c\"", "\"a b\" \"\\\n  c\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Lexed lexed = lex_for_test(c.source);
+    std::string printed = to_string(lexed.tokens);
+    EXPECT_EQ(printed, c.printed);
+    Lexed again = lex_for_test(printed);
+    TokenDifference at{0, 0};
+    EXPECT_FALSE(first_difference(lexed.tokens, again.tokens, &at))
+        << "first difference at entry " << at.a_index;
+  }
+}
+
+// An invisible group prints as its content, separated like any token, and
+// lexes back as that content.
+TEST(ToString, InvisibleGroupsPrintTheirContent) {
+  Span s;
+  TokenSink sink;
+  sink.push_ident("a", s);
+  sink.push_punct('+', Spacing::Alone, s);
+  sink.open(Delimiter::None, s);
+  sink.push_ident("b", s);
+  sink.push_punct('*', Spacing::Alone, s);
+  sink.push_literal("1", LitKind::Integer, s);
+  sink.close();
+  sink.open(Delimiter::None, s);
+  sink.close();
+  sink.push_punct('\'', Spacing::Joint, s);
+  sink.open(Delimiter::None, s);
+  sink.push_ident("x", s);
+  sink.close();
+  sink.push_op("+=", s);
+  TokenStream stream = sink.finish();
+  std::string printed = to_string(stream);
+  EXPECT_EQ(printed, "a + b * 1 'x +=");
+  Lexed flat = lex_for_test("a + b * 1 'x +=");
+  EXPECT_EQ(to_string(flat.tokens), printed);
+}
+
+// Joint `/` before `/` or `*` cannot be glued without opening a comment.
+TEST(ToString, NeverPrintsACommentOpener) {
+  Span s;
+  TokenSink sink;
+  sink.push_op("//", s);
+  sink.push_op("/*", s);
+  TokenStream stream = sink.finish();
+  EXPECT_EQ(to_string(stream), "/ / / *");
+}
+
+TEST(LiteralSuffix, SplitsTheSuffixOfEveryKind) {
+  struct Case {
+    const char* text;
+    const char* suffix;
+  };
+  const Case cases[] = {
+      {"1u8", "u8"},          {"0x1f", ""},          {"0x1fu8", "u8"},   {"0b1f32", "f32"},
+      {"1.5e-3f32", "f32"},   {"1e3", ""},           {"1f64", "f64"},    {"1.0_f32", "f32"},
+      {"\"a\"suf", "suf"},    {"r#\"a\"#x", "x"},    {"'a'b", "b"},      {"b'a'", ""},
+      {"c\"a\"_z", "_z"},     {"1_", ""},            {"0o7i8", "i8"},    {"1.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::optional<LitKind> kind = classify_literal(c.text);
+    ASSERT_TRUE(kind.has_value());
+    Literal lit{c.text, *kind, Span()};
+    EXPECT_EQ(lit.suffix(), c.suffix);
+  }
+}
+
+}  // namespace
+}  // namespace cm::token
