@@ -79,7 +79,7 @@ void walk_parenthesized_generic_arguments(VisitorMut& v, ParenthesizedGenericArg
 void walk_generic_argument(VisitorMut& v, GenericArgument& node) {
   switch (node.kind) {
     case GenericArgumentKind::Lifetime:
-      v.visit_lifetime(cast<GenericArgumentLifetime>(node).lifetime);
+      v.visit_lifetime_token(cast<GenericArgumentLifetime>(node).lifetime);
       break;
     case GenericArgumentKind::Type:
       v.visit_type(*cast<GenericArgumentType>(node).ty);
@@ -195,7 +195,7 @@ void walk_type_path(VisitorMut& v, TypePath& node) { visit_qpath(v, node.qself, 
 void walk_type_ptr(VisitorMut& v, TypePtr& node) { v.visit_type(*node.elem); }
 
 void walk_type_reference(VisitorMut& v, TypeReference& node) {
-  if (node.lifetime) v.visit_lifetime(*node.lifetime);
+  if (node.lifetime) v.visit_lifetime_token(*node.lifetime);
   v.visit_type(*node.elem);
 }
 
@@ -212,7 +212,7 @@ void walk_type_param_bound(VisitorMut& v, TypeParamBound& node) {
     case TypeParamBoundKind::Trait:
       return v.visit_trait_bound(cast<TraitBound>(node));
     case TypeParamBoundKind::Lifetime:
-      return v.visit_lifetime(cast<LifetimeBound>(node).lifetime);
+      return v.visit_lifetime_token(cast<LifetimeBound>(node).lifetime);
     case TypeParamBoundKind::PreciseCapture:
       return v.visit_precise_capture(cast<PreciseCapture>(node));
     case TypeParamBoundKind::Verbatim:
@@ -231,7 +231,7 @@ void walk_bound_lifetimes(VisitorMut& v, BoundLifetimes& node) {
 
 void walk_precise_capture(VisitorMut& v, PreciseCapture& node) {
   for (CapturedParam& p : node.params) {
-    if (p.lifetime) v.visit_lifetime(*p.lifetime);
+    if (p.lifetime) v.visit_lifetime_token(*p.lifetime);
     if (p.ident) v.visit_ident(*p.ident);
   }
 }
@@ -254,8 +254,8 @@ void walk_generic_param(VisitorMut& v, GenericParam& node) {
 
 void walk_lifetime_param(VisitorMut& v, LifetimeParam& node) {
   visit_attrs(v, node.attrs);
-  v.visit_lifetime(node.lifetime);
-  for (Lifetime& b : node.bounds) v.visit_lifetime(b);
+  v.visit_lifetime_token(node.lifetime);
+  for (Lifetime& b : node.bounds) v.visit_lifetime_token(b);
 }
 
 void walk_type_param(VisitorMut& v, TypeParam& node) {
@@ -286,8 +286,8 @@ void walk_where_predicate(VisitorMut& v, WherePredicate& node) {
 }
 
 void walk_predicate_lifetime(VisitorMut& v, PredicateLifetime& node) {
-  v.visit_lifetime(node.lifetime);
-  for (Lifetime& b : node.bounds) v.visit_lifetime(b);
+  v.visit_lifetime_token(node.lifetime);
+  for (Lifetime& b : node.bounds) v.visit_lifetime_token(b);
 }
 
 void walk_predicate_type(VisitorMut& v, PredicateType& node) {
@@ -419,7 +419,7 @@ void walk_expr_block(VisitorMut& v, ExprBlock& node) {
 
 void walk_expr_break(VisitorMut& v, ExprBreak& node) {
   visit_attrs(v, node.attrs);
-  if (node.label) v.visit_lifetime(*node.label);
+  if (node.label) v.visit_lifetime_token(*node.label);
   visit_opt(v, node.expr, &VisitorMut::visit_expr);
 }
 
@@ -456,7 +456,7 @@ void walk_expr_const(VisitorMut& v, ExprConst& node) {
 
 void walk_expr_continue(VisitorMut& v, ExprContinue& node) {
   visit_attrs(v, node.attrs);
-  if (node.label) v.visit_lifetime(*node.label);
+  if (node.label) v.visit_lifetime_token(*node.label);
 }
 
 void walk_expr_field(VisitorMut& v, ExprField& node) {
@@ -621,7 +621,7 @@ void walk_expr_yield(VisitorMut& v, ExprYield& node) {
   visit_opt(v, node.expr, &VisitorMut::visit_expr);
 }
 
-void walk_label(VisitorMut& v, Label& node) { v.visit_lifetime(node.name); }
+void walk_label(VisitorMut& v, Label& node) { v.visit_lifetime_token(node.name); }
 
 void walk_member(VisitorMut& v, Member& node) {
   if (node.kind == Member::Kind::Named) v.visit_ident(node.ident);
@@ -868,7 +868,7 @@ void walk_fn_arg(VisitorMut& v, FnArg& node) {
 
 void walk_receiver(VisitorMut& v, Receiver& node) {
   visit_attrs(v, node.attrs);
-  if (node.lifetime) v.visit_lifetime(*node.lifetime);
+  if (node.lifetime) v.visit_lifetime_token(*node.lifetime);
   v.visit_type(*node.ty);
 }
 

@@ -12,7 +12,8 @@
 //
 // visit_ident is called for every identifier that names something (binding
 // names, field and method names, item names, path segments) and for the
-// identifier of every lifetime; not for keywords. Token trees inside macro
+// identifier of every lifetime; not for keywords. visit_lifetime_token is
+// called for every lifetime, wherever it stands. Token trees inside macro
 // invocations and attribute arguments are not walked: the visitor sees the
 // Macro node and its path, and leaves the tokens to the hook.
 #ifndef CORVELMANTA_SYNTAX_VISIT_H_
@@ -171,7 +172,7 @@ class VisitorMut {
 
   // Leaves.
   virtual void visit_ident(Ident&) {}
-  virtual void visit_lifetime(Lifetime& n) { walk_lifetime(*this, n); }
+  virtual void visit_lifetime_token(Lifetime& n) { walk_lifetime(*this, n); }
 
   // Paths, types, generics, attributes.
   virtual void visit_attribute(Attribute& n) { walk_attribute(*this, n); }
