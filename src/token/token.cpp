@@ -243,6 +243,18 @@ void append_text(const TokenStream& stream, std::string& out) {
   // Whether the next token goes right after the previous one: at the start,
   // and after joint punctuation.
   bool glue = true;
+  // Text that starts with `#!` not followed by `[` would read back as a
+  // shebang line.
+  uint32_t first = stream.begin_index();
+  if (out.empty() && stream.entry_count() >= 2 && b.entries[first].kind == TokenKind::Punct &&
+      b.entries[first].ch == '#' && b.entries[first].flags != 0 &&
+      b.entries[first + 1].kind == TokenKind::Punct && b.entries[first + 1].ch == '!') {
+    const TokenEntry* third = stream.entry_count() >= 3 ? &b.entries[first + 2] : nullptr;
+    if (third == nullptr || third->kind != TokenKind::Open ||
+        static_cast<Delimiter>(third->flags) != Delimiter::Bracket) {
+      out.push_back(' ');
+    }
+  }
   for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
     const TokenEntry& e = b.entries[i];
     bool is_delimiter = e.kind == TokenKind::Open || e.kind == TokenKind::Close;

@@ -32,6 +32,8 @@ TEST(ToString, PrintedTokensLexBackTheSame) {
       {"/// doc \"x\"\n//! inner\n/** b */ fn f() {}",
        "# [ doc = \" doc \\\"x\\\"\" ] # ! [ doc = \" inner\" ] # [ doc = \" b \" ] fn f ( ) { }"},
       {"#![allow(x)] $x #a", "#! [ allow ( x ) ] $ x # a"},
+      // At the start, `#!` not before `[` would read back as a shebang line.
+      {" #!a", " #! a"},
       {"|x| x || y", "| x | x || y"},
       {"f::<'a, [u8; 2]>", "f ::< 'a , [ u8 ; 2 ] >"},
       {"\"a b\" \"\\\n  c\"", "\"a b\" \"\\\n  c\""},

@@ -4,9 +4,9 @@
 //
 // --tokens lists the lexer's tokens, one a line: kind, text, line:column.
 // The edition (default 2021) decides how the file is lexed. Exit status: 0
-// when the mode succeeded, 1 when the file has an error (printed on
-// standard error as `error: MESSAGE` and ` --> FILE:LINE:COLUMN`), 2 on bad
-// usage or an unreadable file.
+// when the mode succeeded, 1 when the file cannot be read or has an error
+// (printed on standard error as `error: MESSAGE` and, for an error in the
+// text, ` --> FILE:LINE:COLUMN`), 2 on bad usage.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -140,7 +140,7 @@ std::optional<uint32_t> load(const Options& options, cm::token::SourceMap& map) 
 int run_tokens(const Options& options) {
   cm::token::SourceMap map;
   std::optional<uint32_t> file = load(options, map);
-  if (!file) return kUsage;
+  if (!file) return kFileError;
   cm::Result<cm::token::TokenStream> tokens = cm::token::lex(map, *file, options.edition);
   if (!tokens.ok()) {
     print_error(tokens.error(), map);
