@@ -4,8 +4,9 @@
 //! `tests/ui/NAME.stderr`. `UPDATE_EXPECT=1` rewrites the `.stderr` files
 //! instead; review their diff like code.
 //!
-//! The compiler is `$RUSTC`, else `rustc`: the one cargo runs, so that it can
-//! load the library it built. Fixtures are compiled with the crate's edition.
+//! The compiler must be the one that built the library, or it cannot load it:
+//! `$RUSTC` when set, else the `rustc` beside the cargo running this test,
+//! else `rustc` from the path. Fixtures are compiled with the crate's edition.
 
 use std::env;
 use std::ffi::OsString;
@@ -40,6 +41,19 @@ fn macro_library() -> PathBuf {
     }
 }
 
+fn rustc() -> OsString {
+    if let Some(rustc) = env::var_os("RUSTC") {
+        return rustc;
+    }
+    if let Some(cargo) = env::var_os("CARGO") {
+        let beside = Path::new(&cargo).with_file_name(format!("rustc{}", env::consts::EXE_SUFFIX));
+        if beside.is_file() {
+            return beside.into_os_string();
+        }
+    }
+    OsString::from("rustc")
+}
+
 /// Replaces what differs between machines and checkouts.
 fn normalise(stderr: &str, replacements: &[(String, &str)]) -> String {
     let mut text = stderr.replace("\r\n", "\n");
@@ -55,7 +69,7 @@ fn normalise(stderr: &str, replacements: &[(String, &str)]) -> String {
 fn ui_fixtures() {
     let ui = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests").join("ui");
     let library = macro_library();
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    let rustc = rustc();
     let update = env::var_os("UPDATE_EXPECT").map_or(false, |v| v == "1");
     let out_dir = env::temp_dir().join(format!("corvelmanta-ui-{}", std::process::id()));
     fs::create_dir_all(&out_dir).expect("a temporary directory");
