@@ -1,0 +1,72 @@
+#include "src/expand/context.h"
+
+#include <algorithm>
+
+namespace cm::expand {
+
+void NameSet::insert(const std::string& name) {
+  auto it = std::lower_bound(names_.begin(), names_.end(), name);
+  if (it == names_.end() || *it != name) names_.insert(it, name);
+}
+
+bool NameSet::contains(const std::string& name) const {
+  return std::binary_search(names_.begin(), names_.end(), name);
+}
+
+Context Context::make_trait(const syntax::ItemTrait& item) {
+  Context c;
+  c.kind = Kind::Trait;
+  c.generics = &item.generics;
+  c.supertraits = &item.supertraits;
+  return c;
+}
+
+Context Context::make_impl(const syntax::ItemImpl& item, const NameSet& names) {
+  Context c;
+  c.kind = Kind::Impl;
+  c.impl_generics = &item.generics;
+  c.associated_type_impl_traits = &names;
+  return c;
+}
+
+std::vector<const LifetimeParam*> Context::lifetimes(const std::vector<Lifetime>& used) const {
+  std::vector<const LifetimeParam*> out;
+  const Generics& g = kind == Kind::Trait ? *generics : *impl_generics;
+  for (const syntax::Box<syntax::GenericParam>& param : g.params) {
+    const LifetimeParam* lp = syntax::dyn_cast<LifetimeParam>(param.get());
+    if (lp == nullptr) continue;
+    for (const Lifetime& u : used) {
+      if (lp->lifetime.same_name(u)) {
+        out.push_back(lp);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& clause) {
+  if (!clause) {
+    clause.emplace();
+    clause->where_token = token::Ident{"where", token::Span::call_site(), false};
+  }
+  return *clause;
+}
+
+bool contains_associated_type_impl_trait(Context context, syntax::Type& ty) {
+  if (context.kind == Context::Kind::Trait) return false;
+  AssociatedTypeImplTraits visitor(*context.associated_type_impl_traits);
+  visitor.visit_type(ty);
+  return visitor.contains;
+}
+
+void AssociatedTypeImplTraits::visit_type_path(syntax::TypePath& node) {
+  const auto& segments = node.path.segments;
+  if (!node.qself && segments.size() == 2 && segments[0].ident.is("Self") &&
+      set->contains(segments[1].ident.text)) {
+    contains = true;
+  }
+  syntax::walk_type_path(*this, node);
+}
+
+}  // namespace cm::expand

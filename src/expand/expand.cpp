@@ -1,0 +1,98 @@
+#include "src/expand/expand.h"
+
+#include "src/expand/block.h"
+#include "src/expand/context.h"
+#include "src/expand/lint.h"
+#include "src/expand/sig.h"
+#include "src/quote/quote.h"
+#include "src/receiver/receiver.h"
+#include "src/syntax/parse.h"
+#include "src/verbatim/verbatim.h"
+
+namespace cm::expand {
+
+using syntax::Box;
+using syntax::dyn_cast;
+using syntax::Item;
+using syntax::ItemFn;
+
+namespace {
+
+Status append_attribute(std::vector<syntax::Attribute>& attrs, Result<syntax::Attribute> attr) {
+  if (!attr.ok()) return std::move(attr).error();
+  attrs.push_back(std::move(*attr));
+  return ok_status();
+}
+
+Status expand_trait(syntax::ItemTrait& item, bool not_send, const token::Host& host) {
+  Context context = Context::make_trait(item);
+  for (Box<Item>& member : item.items) {
+    auto* fn = dyn_cast<ItemFn>(member.get());
+    if (fn == nullptr || !fn->sig.async_token) continue;
+    bool has_self = receiver::has_self_in_sig(fn->sig);
+    CM_TRY_STATUS(append_attribute(
+        fn->attrs, quote::quote_parse(&syntax::parse_outer_attribute, token::Span::call_site(),
+                                      "#[must_use]")));
+    bool has_default = fn->block != nullptr;
+    if (has_default) {
+      // The body is asked even when the signature already answered.
+      has_self = receiver::has_self_in_block(*fn->block) || has_self;
+      CM_TRY_STATUS(transform_block(context, fn->sig, *fn->block, host));
+      CM_TRY_STATUS(append_attribute(fn->attrs, lint_suppress_with_body()));
+    } else {
+      CM_TRY_STATUS(append_attribute(fn->attrs, lint_suppress_without_body()));
+    }
+    CM_TRY_STATUS(transform_sig(context, fn->sig, has_self, has_default, not_send, host));
+  }
+  return ok_status();
+}
+
+// A body-less function of an impl block, held as tokens: rewritten when it
+// parses as one and is `async`, left alone otherwise.
+Status expand_verbatim(syntax::ItemVerbatim& item, Context context, bool not_send,
+                       const token::Host& host) {
+  token::TokenStream tokens = item.tokens;
+  Result<verbatim::VerbatimFn> parsed = syntax::parse_all(tokens, &verbatim::parse_verbatim_fn);
+  if (!parsed.ok() || !parsed->signature.async_token) return ok_status();
+  verbatim::VerbatimFn& fn = *parsed;
+  bool has_self = receiver::has_self_in_sig(fn.signature);
+  CM_TRY_STATUS(transform_sig(context, fn.signature, has_self, false, not_send, host));
+  CM_TRY_STATUS(append_attribute(fn.attributes, lint_suppress_with_body()));
+  token::TokenSink out;
+  verbatim::print(fn, out);
+  item.tokens = out.finish();
+  return ok_status();
+}
+
+Status expand_impl(syntax::ItemImpl& item, bool not_send, const token::Host& host) {
+  NameSet names;
+  for (const Box<Item>& member : item.items) {
+    const auto* ty = dyn_cast<syntax::ItemType>(member.get());
+    if (ty != nullptr && ty->ty && ty->ty->kind == syntax::TypeKind::ImplTrait) {
+      names.insert(ty->ident.text);
+    }
+  }
+  Context context = Context::make_impl(item, names);
+  for (Box<Item>& member : item.items) {
+    if (auto* verbatim_item = dyn_cast<syntax::ItemVerbatim>(member.get())) {
+      CM_TRY_STATUS(expand_verbatim(*verbatim_item, context, not_send, host));
+      continue;
+    }
+    auto* fn = dyn_cast<ItemFn>(member.get());
+    if (fn == nullptr || !fn->sig.async_token || !fn->block) continue;
+    bool has_self = receiver::has_self_in_sig(fn->sig) || receiver::has_self_in_block(*fn->block);
+    CM_TRY_STATUS(transform_block(context, fn->sig, *fn->block, host));
+    CM_TRY_STATUS(transform_sig(context, fn->sig, has_self, false, not_send, host));
+    CM_TRY_STATUS(append_attribute(fn->attrs, lint_suppress_with_body()));
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+Status expand(parse::Item& item, bool not_send, const token::Host& host) {
+  if (item.kind == parse::Item::Kind::Trait) return expand_trait(*item.trait_item, not_send, host);
+  return expand_impl(*item.impl_item, not_send, host);
+}
+
+}  // namespace cm::expand

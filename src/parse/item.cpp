@@ -1,0 +1,49 @@
+#include "src/parse/item.h"
+
+#include "src/syntax/parse.h"
+#include "src/syntax/print.h"
+
+namespace cm::parse {
+
+Result<Item> parse_item(syntax::Cursor& in, syntax::Depth& depth) {
+  CM_TRY(std::vector<syntax::Attribute> attrs, syntax::parse_outer_attributes(in, depth));
+
+  // After `unsafe` the decision is made on the token that follows it, which
+  // a fork looks at; the item itself is parsed from `unsafe` on.
+  syntax::Cursor fork = in;
+  syntax::Lookahead lookahead(in);
+  if (lookahead.peek_keyword("unsafe")) {
+    fork.bump_ident();
+    lookahead = syntax::Lookahead(fork);
+  }
+
+  Item item;
+  if (lookahead.peek_keyword("pub") || lookahead.peek_keyword("trait")) {
+    CM_TRY(item.trait_item, syntax::parse_item_trait(in, depth));
+    item.kind = Item::Kind::Trait;
+    item.trait_item->attrs = std::move(attrs);
+    item.trait_item->inner_attrs.clear();
+    return item;
+  }
+  if (lookahead.peek_keyword("impl")) {
+    CM_TRY(item.impl_item, syntax::parse_item_impl(in, depth));
+    if (!item.impl_item->trait_path) {
+      return Error::user("expected a trait impl", token::Span::call_site());
+    }
+    item.kind = Item::Kind::Impl;
+    item.impl_item->attrs = std::move(attrs);
+    item.impl_item->inner_attrs.clear();
+    return item;
+  }
+  return lookahead.error();
+}
+
+void print(const Item& item, token::TokenSink& out) {
+  if (item.kind == Item::Kind::Trait) {
+    syntax::print(*item.trait_item, out);
+  } else {
+    syntax::print(*item.impl_item, out);
+  }
+}
+
+}  // namespace cm::parse

@@ -1,0 +1,76 @@
+#include "src/quote/quote.h"
+
+#include <cassert>
+
+namespace cm::quote {
+namespace {
+
+using token::Delimiter;
+using token::Spacing;
+
+bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_ident_continue(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Operators whose characters the compiler reads as one token when they are
+// written together, longest first.
+constexpr std::string_view kOperators[] = {
+    "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=",
+    "-=",  "*=",  "/=",  "%=",  "^=", "&=", "|=", "<<", ">>", "..",
+};
+
+size_t operator_length(std::string_view text, size_t i) {
+  for (std::string_view op : kOperators) {
+    if (text.substr(i, op.size()) == op) return op.size();
+  }
+  return 1;
+}
+
+}  // namespace
+
+void quote_into(TokenSink& out, Span span, std::string_view tmpl,
+                std::initializer_list<Splice> values) {
+  size_t i = 0;
+  while (i < tmpl.size()) {
+    char c = tmpl[i];
+    if (c == ' ' || c == '\n' || c == '\t') {
+      ++i;
+    } else if (c == '$') {
+      size_t j = i + 1;
+      size_t index = 0;
+      while (j < tmpl.size() && is_digit(tmpl[j])) index = index * 10 + (tmpl[j++] - '0');
+      assert(j > i + 1 && index < values.size());
+      (values.begin() + index)->emit(out);
+      i = j;
+    } else if (is_ident_start(c)) {
+      size_t j = i;
+      while (j < tmpl.size() && is_ident_continue(tmpl[j])) ++j;
+      out.push_ident(tmpl.substr(i, j - i), span);
+      i = j;
+    } else if (c == '\'' && i + 1 < tmpl.size() && is_ident_start(tmpl[i + 1])) {
+      out.push_punct('\'', Spacing::Joint, span);
+      ++i;
+    } else if (c == '(' || c == '[' || c == '{') {
+      out.open(c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace,
+               span);
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      out.close(span);
+      ++i;
+    } else {
+      size_t n = operator_length(tmpl, i);
+      for (size_t k = 0; k < n; ++k) {
+        out.push_punct(tmpl[i + k], k + 1 < n ? Spacing::Joint : Spacing::Alone, span);
+      }
+      i += n;
+    }
+  }
+}
+
+TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Splice> values) {
+  TokenSink out;
+  quote_into(out, span, tmpl, values);
+  return out.finish();
+}
+
+}  // namespace cm::quote

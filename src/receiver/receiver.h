@@ -1,0 +1,81 @@
+// Questions about the receiver and `Self` in one function, and the renaming
+// of `self` to `__self` in its body.
+//
+// has_self_in_sig / has_self_in_block: does the signature or the body use
+// the receiver or the type `Self` (nested items do not count; a macro
+// invocation counts when its tokens hold `Self` and no `fn`). mut_pat: the
+// `mut` of the last mutable binding in a pattern. ReplaceSelf: renames the
+// `self` of one-segment paths and of macro tokens (unless they hold `fn`)
+// to `__self`, each at the span of the `self` it replaces.
+#ifndef CORVELMANTA_RECEIVER_RECEIVER_H_
+#define CORVELMANTA_RECEIVER_RECEIVER_H_
+
+#include <optional>
+
+#include "src/syntax/ast.h"
+#include "src/syntax/visit.h"
+
+namespace cm::receiver {
+
+using syntax::Block;
+using syntax::Ident;
+using syntax::Pat;
+using syntax::Signature;
+using token::TokenSink;
+using token::TokenStream;
+
+bool has_self_in_sig(Signature& sig);
+bool has_self_in_block(Block& block);
+std::optional<Ident> mut_pat(Pat& pat);
+
+// Whether the identifier `Self` (or `fn`) occurs in the tokens, at any
+// depth of groups.
+bool has_self_in_token_stream(const TokenStream& tokens);
+bool contains_fn(const TokenStream& tokens);
+
+// Replaces the identifier `self` by `__self` at the same span. Returns
+// whether it did.
+bool prepend_underscore_to_self(Ident& ident);
+
+// Finds the receiver or `Self`. Walks a signature or a block; stops at
+// receivers, nested items and macro invocations.
+class HasSelf final : public syntax::VisitorMut {
+ public:
+  bool found = false;
+
+  void visit_expr_path(syntax::ExprPath& node) override;
+  void visit_pat_path(syntax::PatPath& node) override;
+  void visit_type_path(syntax::TypePath& node) override;
+  void visit_receiver(syntax::Receiver& node) override;
+  void visit_item(syntax::Item& node) override;
+  void visit_macro(syntax::Macro& node) override;
+};
+
+// Finds the `mut` of identifier bindings; the last one met wins.
+class HasMutPat final : public syntax::VisitorMut {
+ public:
+  std::optional<Ident> mut_token;
+
+  void visit_pat_ident(syntax::PatIdent& node) override;
+};
+
+// Renames `self` to `__self` in a body, in place.
+class ReplaceSelf final : public syntax::VisitorMut {
+ public:
+  void visit_ident(Ident& ident) override;
+  void visit_path(syntax::Path& path) override;
+  void visit_item(syntax::Item& item) override;
+  void visit_macro(syntax::Macro& mac) override;
+
+  // Renames every `self` in the stream, at any depth. The stream is
+  // replaced only when something was renamed; otherwise it keeps its tokens
+  // and spans untouched. Returns whether anything was renamed.
+  bool visit_token_stream(TokenStream& tokens);
+  // Appends the trees of `tokens` to `out`, every `self` renamed, and sets
+  // `modified` when one was.
+  void visit_token_stream_impl(const TokenStream& tokens, bool& modified, TokenSink& out);
+};
+
+}  // namespace cm::receiver
+
+#endif  // CORVELMANTA_RECEIVER_RECEIVER_H_
