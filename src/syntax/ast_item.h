@@ -224,6 +224,9 @@ struct ItemImpl final : Item {
   Generics generics;
   std::optional<Ident> const_token;  // `impl const Trait` (unstable)
   std::optional<Punct> negative;     // `impl !Trait for T`
+  // The invisible group around the trait path when a macro_rules! `$t:path`
+  // or `$t:ty` capture delivered it; set only with trait_path.
+  std::optional<Delim> trait_group;
   std::optional<Path> trait_path;    // set for a trait impl
   std::optional<Ident> for_token;    // set exactly when trait_path is
   Box<Type> self_ty;

@@ -1,32 +1,966 @@
+// The item parser: items of modules, blocks, traits, impl blocks and extern
+// blocks, function signatures, and whole files.
+//
+// An item is its outer attributes, a visibility, and the rest, which one or
+// two tokens of lookahead classify (`unsafe impl`, `unsafe fn`, `unsafe
+// extern {`, ...). Where the item stands matters in one place only: a
+// function without a body in an impl block is kept as an ItemVerbatim of all
+// its tokens. Unstable items that the tree does not model (`macro` 2.0) are
+// ItemVerbatim as well.
 #include "src/syntax/parse.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "src/syntax/parse_internal.h"
+#include "src/syntax/print.h"
 
 namespace cm::syntax {
+namespace {
 
-Result<Box<Item>> parse_item(Cursor&, Depth&) {
-  return Error::internal("parse_item is not written yet");
+// Where an item stands.
+enum class ItemContext : uint8_t { Module, Trait, Impl, Foreign };
+
+// The outer attributes and the visibility an item starts with.
+struct ItemHead {
+  std::vector<Attribute> attrs;
+  Visibility vis;
+  // The position of the first attribute, when this parser read the
+  // attributes from the same cursor; nothing when its caller read them.
+  std::optional<uint32_t> attrs_begin;
+  // The position just after the attributes.
+  uint32_t begin = 0;
+};
+
+// Strict and reserved keywords of every edition: what cannot be a name
+// after a contextual keyword such as `union`.
+bool is_keyword(std::string_view word) {
+  static constexpr std::array<std::string_view, 52> kKeywords = {
+      "as",      "async",  "await",   "break",    "const",  "continue", "crate",  "dyn",
+      "else",    "enum",   "extern",  "false",    "fn",     "for",      "if",     "impl",
+      "in",      "let",    "loop",    "match",    "mod",    "move",     "mut",    "pub",
+      "ref",     "return", "self",    "Self",     "static", "struct",   "super",  "trait",
+      "true",    "type",   "unsafe",  "use",      "where",  "while",    "abstract", "become",
+      "box",     "do",     "final",   "macro",    "override", "priv",   "typeof", "unsized",
+      "virtual", "yield",  "try",     "_"};
+  for (std::string_view k : kKeywords) {
+    if (k == word) return true;
+  }
+  return false;
 }
 
-Result<Box<ItemTrait>> parse_item_trait(Cursor&, Depth&) {
-  return Error::internal("parse_item_trait is not written yet");
+// A non-raw identifier that is not a keyword, at the n-th tree ahead.
+bool peek_plain_ident(const Cursor& in, uint32_t n) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Ident) return false;
+  if (e->flags != 0) return true;
+  return !is_keyword(in.stream().buffer().text_of(*e));
 }
 
-Result<Box<ItemImpl>> parse_item_impl(Cursor&, Depth&) {
-  return Error::internal("parse_item_impl is not written yet");
+// `::` starting at the n-th tree ahead.
+bool peek_path_sep(const Cursor& in, uint32_t n) {
+  const TokenEntry* e = in.peek_entry(n);
+  return e != nullptr && e->kind == TokenKind::Punct && e->ch == ':' && e->flags != 0 &&
+         in.peek_punct(':', n + 1);
 }
 
-Result<Signature> parse_signature(Cursor&, Depth&) {
-  return Error::internal("parse_signature is not written yet");
+Result<Ident> expect_keyword(Cursor& in, std::string_view word) {
+  if (!in.peek_keyword(word)) return in.error_expected("`" + std::string(word) + "`");
+  return in.bump_ident();
 }
 
-Result<File> parse_file(Cursor&, Depth&) {
-  return Error::internal("parse_file is not written yet");
+Result<Punct> expect_punct(Cursor& in, char ch) {
+  if (!in.peek_punct(ch)) return in.error_expected(std::string("`") + ch + "`");
+  return in.bump_punct();
 }
 
-bool peek_item_start(const Cursor&) { return false; }
-
-Result<Box<Item>> parse_item_after_attributes(Cursor&, Depth&, std::vector<Attribute>) {
-  return Error::internal("parse_item_after_attributes is not written yet");
+Result<Ident> expect_ident(Cursor& in) {
+  if (!in.peek_ident()) return in.error_expected("identifier");
+  return in.bump_ident();
 }
+
+// FunctionQualifiers `fn` from the n-th tree on:
+// `const`? `async`? (`unsafe` | `safe`)? (`extern` Abi?)? `fn`
+bool peek_fn_start(const Cursor& in, uint32_t n) {
+  if (in.peek_keyword("const", n)) ++n;
+  if (in.peek_keyword("async", n)) ++n;
+  if (in.peek_keyword("unsafe", n) || in.peek_keyword("safe", n)) ++n;
+  if (in.peek_keyword("extern", n)) {
+    ++n;
+    if (in.peek_literal(n) || in.peek_group(Delimiter::None, n)) ++n;
+  }
+  return in.peek_keyword("fn", n);
+}
+
+// `unsafe`? `extern` Abi? `{` from the n-th tree on.
+bool peek_foreign_mod(const Cursor& in, uint32_t n) {
+  if (in.peek_keyword("unsafe", n)) ++n;
+  if (!in.peek_keyword("extern", n)) return false;
+  ++n;
+  if (in.peek_literal(n) || in.peek_group(Delimiter::None, n)) ++n;
+  return in.peek_group(Delimiter::Brace, n);
+}
+
+// `unsafe`? `auto`? `trait` from the n-th tree on.
+bool peek_trait(const Cursor& in, uint32_t n) {
+  if (in.peek_keyword("unsafe", n)) ++n;
+  if (in.peek_keyword("auto", n)) ++n;
+  return in.peek_keyword("trait", n);
+}
+
+// What may follow the `default` of specialization: a function, a constant,
+// an associated type or an impl block.
+bool peek_default_target(const Cursor& in, uint32_t n) {
+  if (peek_fn_start(in, n)) return true;
+  if (in.peek_keyword("const", n) || in.peek_keyword("type", n) || in.peek_keyword("impl", n)) {
+    return true;
+  }
+  return in.peek_keyword("unsafe", n) && in.peek_keyword("impl", n + 1);
+}
+
+// `macro_rules` `!` IDENTIFIER at the cursor.
+bool peek_macro_rules(const Cursor& in) {
+  return in.peek_keyword("macro_rules") && in.peek_punct('!', 1) && in.peek_ident(2);
+}
+
+// An item kept as its tokens: everything from its first attribute to the
+// cursor. When the caller read the attributes, they are printed back in
+// front of the rest.
+Box<Item> make_verbatim(const Cursor& in, const ItemHead& head) {
+  Box<ItemVerbatim> item = make_box<ItemVerbatim>();
+  if (head.attrs_begin || head.attrs.empty()) {
+    item->tokens = in.consumed_since(head.attrs_begin ? *head.attrs_begin : head.begin);
+  } else {
+    TokenSink sink;
+    print_attributes(head.attrs, sink);
+    sink.append(in.consumed_since(head.begin));
+    item->tokens = sink.finish();
+  }
+  return Box<Item>(std::move(item));
+}
+
+template <class T>
+Box<T> make_item(ItemHead& head) {
+  Box<T> item = make_box<T>();
+  item->attrs = std::move(head.attrs);
+  item->vis = std::move(head.vis);
+  return item;
+}
+
+Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, ItemHead head);
+
+// OuterAttribute* Item, in a list of items that ends with the cursor.
+Status parse_items(Cursor& in, Depth& depth, ItemContext context, std::vector<Box<Item>>* items) {
+  while (!in.at_end()) {
+    ItemHead head;
+    head.attrs_begin = in.position();
+    CM_TRY(head.attrs, parse_outer_attributes(in, depth));
+    CM_TRY(Box<Item> item, parse_item_in(in, depth, context, std::move(head)));
+    items->push_back(std::move(item));
+  }
+  return ok_status();
+}
+
+// `{` InnerAttribute* Item* `}`: the body of a module, trait, impl block or
+// extern block. The cursor is at the braces.
+Status parse_item_body(Cursor& in, Depth& depth, ItemContext context, Delim* brace,
+                       std::vector<Attribute>* inner_attrs, std::vector<Box<Item>>* items) {
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
+  Cursor content = in;
+  *brace = in.bump_group(&content);
+  CM_TRY(*inner_attrs, parse_inner_attributes(content, depth));
+  return parse_items(content, depth, context, items);
+}
+
+// ---------------------------------------------------------------------------
+// Functions
+
+// The implied type of a shorthand receiver: `Self`, `&'a Self` or
+// `&'a mut Self`, at the span of `self`.
+Box<Type> implied_receiver_type(const Receiver& receiver) {
+  Span span = receiver.self_token.span;
+  Box<TypePath> self_type = make_box<TypePath>();
+  self_type->path.segments.push_value(PathSegment{Ident{"Self", span}, PathArguments{}});
+  if (!receiver.and_token) return self_type;
+  Box<TypeReference> ref = make_box<TypeReference>();
+  ref->and_token = Punct{'&', Spacing::Alone, span};
+  if (receiver.lifetime) ref->lifetime = Lifetime::make(receiver.lifetime->ident.text, span);
+  if (receiver.mut_token) ref->mut_token = Ident{"mut", span};
+  ref->elem = std::move(self_type);
+  return ref;
+}
+
+// Whether the parameter at the cursor (after its attributes) is a receiver:
+// `self`, `mut self`, `&self`, `&'a self`, `&mut self`, `&'a mut self`, each
+// optionally typed (`self: Box<Self>`). `self::A(x): T` is a pattern.
+bool peek_receiver(const Cursor& in) {
+  uint32_t n = 0;
+  if (in.peek_punct('&')) {
+    if (in.peek_punct('&', 1)) return false;
+    n = 1;
+    if (in.peek_lifetime(n)) n += 2;
+    if (in.peek_keyword("mut", n)) ++n;
+  } else if (in.peek_keyword("mut")) {
+    n = 1;
+  }
+  return in.peek_keyword("self", n) && !peek_path_sep(in, n + 1);
+}
+
+// SelfParam: OuterAttribute* (ShorthandSelf | TypedSelf)
+// ShorthandSelf: (`&` | `&` Lifetime)? `mut`? `self`
+// TypedSelf: `mut`? `self` `:` Type
+Result<Receiver> parse_receiver(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+  Receiver receiver;
+  receiver.attrs = std::move(attrs);
+  if (in.peek_punct('&')) {
+    receiver.and_token = in.bump_punct();
+    if (in.peek_lifetime()) receiver.lifetime = in.bump_lifetime();
+  }
+  if (in.peek_keyword("mut")) receiver.mut_token = in.bump_ident();
+  receiver.self_token = in.bump_ident();
+  if (!receiver.and_token && in.peek_punct(':')) {
+    receiver.colon = in.bump_punct();
+    CM_TRY(receiver.ty, parse_type(in, depth));
+    return receiver;
+  }
+  receiver.ty = implied_receiver_type(receiver);
+  return receiver;
+}
+
+// FunctionParameters: SelfParam `,`? | (SelfParam `,`)? FunctionParam (`,` FunctionParam)* `,`?
+// FunctionParam: OuterAttribute* (FunctionParamPattern | `...`)
+// FunctionParamPattern: PatternNoTopAlt `:` (Type | `...`)
+// The content of the parentheses; a C-variadic `...` ends the list.
+Status parse_fn_params(Cursor& in, Depth& depth, Signature* sig) {
+  bool first = true;
+  while (!in.at_end()) {
+    CM_TRY(std::vector<Attribute> attrs, parse_outer_attributes(in, depth));
+    if (in.peek_op("...")) {
+      Variadic variadic;
+      variadic.attrs = std::move(attrs);
+      variadic.dots = in.bump_op(3);
+      if (in.peek_punct(',')) variadic.comma = in.bump_punct();
+      sig->variadic = std::move(variadic);
+      break;
+    }
+    FnArg arg;
+    if (first && peek_receiver(in)) {
+      CM_TRY(arg.receiver, parse_receiver(in, depth, std::move(attrs)));
+    } else {
+      CM_TRY(Box<Pat> pat, parse_pat_no_top_alt(in, depth));
+      CM_TRY(Punct colon, expect_punct(in, ':'));
+      if (in.peek_op("...")) {
+        Variadic variadic;
+        variadic.attrs = std::move(attrs);
+        variadic.pat = std::move(pat);
+        variadic.colon = colon;
+        variadic.dots = in.bump_op(3);
+        if (in.peek_punct(',')) variadic.comma = in.bump_punct();
+        sig->variadic = std::move(variadic);
+        break;
+      }
+      PatType typed;
+      typed.attrs = std::move(attrs);
+      typed.pat = std::move(pat);
+      typed.colon = colon;
+      CM_TRY(typed.ty, parse_type(in, depth));
+      arg.typed = std::move(typed);
+    }
+    first = false;
+    sig->inputs.push_value(std::move(arg));
+    if (in.at_end()) break;
+    CM_TRY(Punct comma, expect_punct(in, ','));
+    sig->inputs.push_punct(comma);
+  }
+  if (!in.at_end()) return in.error_expected("`)`");
+  return ok_status();
+}
+
+// Function: FunctionQualifiers `fn` IDENTIFIER GenericParams? `(` FunctionParameters? `)`
+//     FunctionReturnType? WhereClause? (BlockExpression | `;`)
+// In an impl block, a function without a body is an ItemVerbatim; so is a
+// function whose body is an invisible group (a macro_rules! `$b:block`).
+Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemContext context, ItemHead& head,
+                                std::optional<Ident> default_token) {
+  CM_TRY(Signature sig, parse_signature(in, depth));
+  std::optional<Punct> semi;
+  if (in.peek_punct(';')) {
+    semi = in.bump_punct();
+    if (context == ItemContext::Impl) return make_verbatim(in, head);
+  } else if (in.peek_group(Delimiter::None)) {
+    in.skip_tree();
+    return make_verbatim(in, head);
+  } else if (!in.peek_group(Delimiter::Brace)) {
+    return in.error_expected("`{` or `;`");
+  }
+  Box<ItemFn> fn = make_item<ItemFn>(head);
+  fn->default_token = std::move(default_token);
+  fn->sig = std::move(sig);
+  if (semi) {
+    fn->semi = semi;
+    return Box<Item>(std::move(fn));
+  }
+  CM_TRY(Block block, parse_block(in, depth));
+  fn->block = make_box<Block>(std::move(block));
+  return Box<Item>(std::move(fn));
+}
+
+// ---------------------------------------------------------------------------
+// Structs, enums, unions
+
+// StructFields: StructField (`,` StructField)* `,`?
+// StructField: OuterAttribute* Visibility? `unsafe`? IDENTIFIER `:` Type (`=` Expression)?
+// The cursor is at the braces.
+Status parse_named_fields(Cursor& in, Depth& depth, Fields* fields) {
+  Cursor content = in;
+  fields->kind = Fields::Kind::Named;
+  fields->delim = in.bump_group(&content);
+  while (!content.at_end()) {
+    Field field;
+    CM_TRY(field.attrs, parse_outer_attributes(content, depth));
+    CM_TRY(field.vis, parse_visibility(content, depth));
+    if (content.peek_keyword("unsafe") && content.peek_ident(1)) {
+      field.unsafe_token = content.bump_ident();
+    }
+    CM_TRY(field.ident, expect_ident(content));
+    CM_TRY(field.colon, expect_punct(content, ':'));
+    CM_TRY(field.ty, parse_type(content, depth));
+    if (content.peek_punct('=')) {
+      field.eq = content.bump_punct();
+      CM_TRY(field.default_value, parse_expr(content, depth));
+    }
+    fields->fields.push_value(std::move(field));
+    if (content.at_end()) break;
+    CM_TRY(Punct comma, expect_punct(content, ','));
+    fields->fields.push_punct(comma);
+  }
+  return ok_status();
+}
+
+// TupleFields: TupleField (`,` TupleField)* `,`?
+// TupleField: OuterAttribute* Visibility? Type
+// The cursor is at the parentheses.
+Status parse_unnamed_fields(Cursor& in, Depth& depth, Fields* fields) {
+  Cursor content = in;
+  fields->kind = Fields::Kind::Unnamed;
+  fields->delim = in.bump_group(&content);
+  while (!content.at_end()) {
+    Field field;
+    CM_TRY(field.attrs, parse_outer_attributes(content, depth));
+    CM_TRY(field.vis, parse_visibility(content, depth));
+    CM_TRY(field.ty, parse_type(content, depth));
+    fields->fields.push_value(std::move(field));
+    if (content.at_end()) break;
+    CM_TRY(Punct comma, expect_punct(content, ','));
+    fields->fields.push_punct(comma);
+  }
+  return ok_status();
+}
+
+// Struct: `struct` IDENTIFIER GenericParams? WhereClause? (`{` StructFields? `}` | `;`)
+//   | `struct` IDENTIFIER GenericParams? `(` TupleFields? `)` WhereClause? `;`
+Result<Box<Item>> parse_item_struct(Cursor& in, Depth& depth, ItemHead& head) {
+  Box<ItemStruct> item = make_item<ItemStruct>(head);
+  item->struct_token = in.bump_ident();
+  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->generics, parse_generics(in, depth));
+  if (in.peek_group(Delimiter::Parenthesis)) {
+    CM_TRY_STATUS(parse_unnamed_fields(in, depth, &item->fields));
+    CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
+    CM_TRY(item->semi, expect_punct(in, ';'));
+    return Box<Item>(std::move(item));
+  }
+  CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
+  if (in.peek_group(Delimiter::Brace)) {
+    CM_TRY_STATUS(parse_named_fields(in, depth, &item->fields));
+    return Box<Item>(std::move(item));
+  }
+  if (in.peek_punct(';')) {
+    item->semi = in.bump_punct();
+    return Box<Item>(std::move(item));
+  }
+  if (item->generics.where_clause) return in.error_expected("`{` or `;`");
+  return in.error("expected one of: `where`, `{`, `(`, `;`");
+}
+
+// EnumVariant: OuterAttribute* Visibility? IDENTIFIER
+//     (EnumVariantTuple | EnumVariantStruct)? (`=` Expression)?
+Result<Variant> parse_variant(Cursor& in, Depth& depth) {
+  Variant variant;
+  CM_TRY(variant.attrs, parse_outer_attributes(in, depth));
+  CM_TRY(variant.vis, parse_visibility(in, depth));
+  CM_TRY(variant.ident, expect_ident(in));
+  if (in.peek_group(Delimiter::Brace)) {
+    CM_TRY_STATUS(parse_named_fields(in, depth, &variant.fields));
+  } else if (in.peek_group(Delimiter::Parenthesis)) {
+    CM_TRY_STATUS(parse_unnamed_fields(in, depth, &variant.fields));
+  }
+  if (in.peek_punct('=')) {
+    variant.eq = in.bump_punct();
+    CM_TRY(variant.discriminant, parse_expr(in, depth));
+  }
+  return variant;
+}
+
+// Enumeration: `enum` IDENTIFIER GenericParams? WhereClause? `{` EnumVariants? `}`
+// EnumVariants: EnumVariant (`,` EnumVariant)* `,`?
+Result<Box<Item>> parse_item_enum(Cursor& in, Depth& depth, ItemHead& head) {
+  Box<ItemEnum> item = make_item<ItemEnum>(head);
+  item->enum_token = in.bump_ident();
+  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->generics, parse_generics(in, depth));
+  CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
+  Cursor content = in;
+  item->brace = in.bump_group(&content);
+  while (!content.at_end()) {
+    CM_TRY(Variant variant, parse_variant(content, depth));
+    item->variants.push_value(std::move(variant));
+    if (content.at_end()) break;
+    CM_TRY(Punct comma, expect_punct(content, ','));
+    item->variants.push_punct(comma);
+  }
+  return Box<Item>(std::move(item));
+}
+
+// Union: `union` IDENTIFIER GenericParams? WhereClause? `{` StructFields? `}`
+Result<Box<Item>> parse_item_union(Cursor& in, Depth& depth, ItemHead& head) {
+  Box<ItemUnion> item = make_item<ItemUnion>(head);
+  item->union_token = in.bump_ident();
+  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->generics, parse_generics(in, depth));
+  CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
+  CM_TRY_STATUS(parse_named_fields(in, depth, &item->fields));
+  return Box<Item>(std::move(item));
+}
+
+// ---------------------------------------------------------------------------
+// Constants, statics, type aliases
+
+// ConstantItem: `const` (IDENTIFIER | `_`) GenericParams? `:` Type (`=` Expression)?
+//     WhereClause? `;`
+Result<Box<Item>> parse_item_const(Cursor& in, Depth& depth, ItemHead& head,
+                                   std::optional<Ident> default_token) {
+  Box<ItemConst> item = make_item<ItemConst>(head);
+  item->default_token = std::move(default_token);
+  item->const_token = in.bump_ident();
+  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->generics, parse_generics(in, depth));
+  CM_TRY(item->colon, expect_punct(in, ':'));
+  CM_TRY(item->ty, parse_type(in, depth));
+  if (in.peek_punct('=')) {
+    item->eq = in.bump_punct();
+    CM_TRY(item->expr, parse_expr(in, depth));
+  }
+  CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
+  CM_TRY(item->semi, expect_punct(in, ';'));
+  return Box<Item>(std::move(item));
+}
+
+// StaticItem: ItemSafety? `static` `mut`? IDENTIFIER `:` Type (`=` Expression)? `;`
+Result<Box<Item>> parse_item_static(Cursor& in, Depth& depth, ItemHead& head) {
+  Box<ItemStatic> item = make_item<ItemStatic>(head);
+  if (!in.peek_keyword("static")) item->safety = in.bump_ident();
+  item->static_token = in.bump_ident();
+  if (in.peek_keyword("mut")) item->mut_token = in.bump_ident();
+  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->colon, expect_punct(in, ':'));
+  CM_TRY(item->ty, parse_type(in, depth));
+  if (in.peek_punct('=')) {
+    item->eq = in.bump_punct();
+    CM_TRY(item->expr, parse_expr(in, depth));
+  }
+  CM_TRY(item->semi, expect_punct(in, ';'));
+  return Box<Item>(std::move(item));
+}
+
+// Bounds after a `:` that may be empty, as in `trait T: {}` or `type A: ;`.
+Result<Punctuated<Box<TypeParamBound>>> parse_optional_bounds(Cursor& in, Depth& depth) {
+  if (in.at_end() || in.peek_keyword("where") || in.peek_group(Delimiter::Brace) ||
+      in.peek_punct(';') || in.peek_punct('=')) {
+    return Punctuated<Box<TypeParamBound>>();
+  }
+  return parse_type_param_bounds(in, depth);
+}
+
+// TypeAlias: `type` IDENTIFIER GenericParams? (`:` TypeParamBounds)? WhereClause?
+//     (`=` Type WhereClause?)? `;`
+Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, ItemHead& head,
+                                  std::optional<Ident> default_token) {
+  Box<ItemType> item = make_item<ItemType>(head);
+  item->default_token = std::move(default_token);
+  item->type_token = in.bump_ident();
+  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->generics, parse_generics(in, depth));
+  if (in.peek_punct(':')) {
+    item->colon = in.bump_punct();
+    CM_TRY(item->bounds, parse_optional_bounds(in, depth));
+  }
+  CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
+  if (in.peek_punct('=')) {
+    item->eq = in.bump_punct();
+    CM_TRY(item->ty, parse_type(in, depth));
+    CM_TRY(item->where_after, parse_where_clause(in, depth));
+  }
+  CM_TRY(item->semi, expect_punct(in, ';'));
+  return Box<Item>(std::move(item));
+}
+
+// ---------------------------------------------------------------------------
+// Traits and impl blocks
+
+// Trait: `unsafe`? `auto`? `trait` IDENTIFIER GenericParams? (`:` TypeParamBounds?)?
+//     WhereClause? `{` InnerAttribute* AssociatedItem* `}`
+// TraitAlias: `trait` IDENTIFIER GenericParams? `=` TypeParamBounds? WhereClause? `;`
+// A trait alias is taken only when `allow_alias` is set.
+Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth, ItemHead& head,
+                                       bool allow_alias) {
+  std::optional<Ident> unsafe_token;
+  std::optional<Ident> auto_token;
+  if (in.peek_keyword("unsafe")) unsafe_token = in.bump_ident();
+  if (in.peek_keyword("auto")) auto_token = in.bump_ident();
+  CM_TRY(Ident trait_token, expect_keyword(in, "trait"));
+  CM_TRY(Ident ident, expect_ident(in));
+  CM_TRY(Generics generics, parse_generics(in, depth));
+  if (allow_alias && !unsafe_token && !auto_token && in.peek_punct('=')) {
+    Box<ItemTraitAlias> alias = make_item<ItemTraitAlias>(head);
+    alias->trait_token = std::move(trait_token);
+    alias->ident = std::move(ident);
+    alias->generics = std::move(generics);
+    alias->eq = in.bump_punct();
+    CM_TRY(alias->bounds, parse_optional_bounds(in, depth));
+    CM_TRY(alias->generics.where_clause, parse_where_clause(in, depth));
+    CM_TRY(alias->semi, expect_punct(in, ';'));
+    return Box<Item>(std::move(alias));
+  }
+  Box<ItemTrait> item = make_item<ItemTrait>(head);
+  item->unsafe_token = std::move(unsafe_token);
+  item->auto_token = std::move(auto_token);
+  item->trait_token = std::move(trait_token);
+  item->ident = std::move(ident);
+  item->generics = std::move(generics);
+  if (in.peek_punct(':')) {
+    item->colon = in.bump_punct();
+    CM_TRY(item->supertraits, parse_optional_bounds(in, depth));
+  }
+  CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
+  CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Trait, &item->brace, &item->inner_attrs,
+                                &item->items));
+  return Box<Item>(std::move(item));
+}
+
+// Whether the `<` after `impl` opens generic parameters rather than a
+// qualified self type (`impl <T as Tr>::A {}`): `<>`, `<#`, `<'a`,
+// `<const N`, or `<T` followed by `>`, `,`, `:` or `=`.
+bool peek_impl_generics(const Cursor& in) {
+  if (!in.peek_punct('<')) return false;
+  if (in.peek_punct('>', 1) || in.peek_punct('#', 1) || in.peek_lifetime(1)) return true;
+  if (in.peek_keyword("const", 1) && in.peek_ident(2)) return true;
+  if (!in.peek_ident(1)) return false;
+  return in.peek_punct('>', 2) || in.peek_punct(',', 2) || in.peek_punct('=', 2) ||
+         (in.peek_punct(':', 2) && !peek_path_sep(in, 2));
+}
+
+// The trait of a trait impl, from the type parsed before `for`: a path, or
+// a path in an invisible group (a macro_rules! `$t:path` capture).
+Status take_trait_path(Box<Type> ty, Span at, ItemImpl* item) {
+  if (TypeGroup* group = dyn_cast<TypeGroup>(ty.get())) {
+    if (TypePath* path = dyn_cast<TypePath>(group->elem.get()); path != nullptr && !path->qself) {
+      item->trait_group = group->group;
+      item->trait_path = std::move(path->path);
+      return ok_status();
+    }
+  } else if (TypePath* path = dyn_cast<TypePath>(ty.get()); path != nullptr && !path->qself) {
+    item->trait_path = std::move(path->path);
+    return ok_status();
+  }
+  return Error::user("expected trait path", at);
+}
+
+// Implementation: `default`? `unsafe`? `impl` GenericParams? `const`? `!`? TypePath `for` Type
+//     WhereClause? `{` InnerAttribute* AssociatedItem* `}`
+//   | `default`? `unsafe`? `impl` GenericParams? Type WhereClause? `{` ... `}`
+Result<Box<ItemImpl>> parse_impl(Cursor& in, Depth& depth, ItemHead& head,
+                                 std::optional<Ident> default_token) {
+  Box<ItemImpl> item = make_item<ItemImpl>(head);
+  item->default_token = std::move(default_token);
+  if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
+  CM_TRY(item->impl_token, expect_keyword(in, "impl"));
+  if (peek_impl_generics(in)) {
+    CM_TRY(item->generics, parse_generics(in, depth));
+  }
+  if (in.peek_keyword("const")) item->const_token = in.bump_ident();
+  // `impl !Trait for T` is a negative impl; `impl ! {}` is an impl of the
+  // never type.
+  if (in.peek_punct('!')) {
+    Cursor fork = in;
+    Punct bang = fork.bump_punct();
+    Span at = fork.span();
+    Result<Box<Type>> trait_type = parse_type(fork, depth);
+    if (trait_type.ok() && fork.peek_keyword("for")) {
+      in = fork;
+      item->negative = bang;
+      CM_TRY_STATUS(take_trait_path(std::move(*trait_type), at, item.get()));
+      item->for_token = in.bump_ident();
+    }
+  }
+  if (!item->negative) {
+    Span at = in.span();
+    CM_TRY(Box<Type> first, parse_type(in, depth));
+    if (in.peek_keyword("for")) {
+      CM_TRY_STATUS(take_trait_path(std::move(first), at, item.get()));
+      item->for_token = in.bump_ident();
+    } else {
+      item->self_ty = std::move(first);
+    }
+  }
+  if (!item->self_ty) {
+    CM_TRY(item->self_ty, parse_type(in, depth));
+  }
+  CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
+  CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Impl, &item->brace, &item->inner_attrs,
+                                &item->items));
+  return item;
+}
+
+// ---------------------------------------------------------------------------
+// Modules, extern crates and blocks, use declarations, macros
+
+// Module: `unsafe`? `mod` IDENTIFIER (`;` | `{` InnerAttribute* Item* `}`)
+Result<Box<Item>> parse_item_mod(Cursor& in, Depth& depth, ItemHead& head) {
+  Box<ItemMod> item = make_item<ItemMod>(head);
+  if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
+  item->mod_token = in.bump_ident();
+  CM_TRY(item->ident, expect_ident(in));
+  if (in.peek_punct(';')) {
+    item->semi = in.bump_punct();
+    return Box<Item>(std::move(item));
+  }
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`;` or `{`");
+  item->brace.emplace();
+  CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Module, &*item->brace, &item->inner_attrs,
+                                &item->items));
+  return Box<Item>(std::move(item));
+}
+
+// ExternCrate: `extern` `crate` (IDENTIFIER | `self`) (`as` (IDENTIFIER | `_`))? `;`
+Result<Box<Item>> parse_item_extern_crate(Cursor& in, ItemHead& head) {
+  Box<ItemExternCrate> item = make_item<ItemExternCrate>(head);
+  item->extern_token = in.bump_ident();
+  item->crate_token = in.bump_ident();
+  CM_TRY(item->ident, expect_ident(in));
+  if (in.peek_keyword("as")) {
+    item->as_token = in.bump_ident();
+    CM_TRY(item->rename, expect_ident(in));
+  }
+  CM_TRY(item->semi, expect_punct(in, ';'));
+  return Box<Item>(std::move(item));
+}
+
+// ExternBlock: `unsafe`? `extern` Abi? `{` InnerAttribute* ExternalItem* `}`
+Result<Box<Item>> parse_item_foreign_mod(Cursor& in, Depth& depth, ItemHead& head) {
+  Box<ItemForeignMod> item = make_item<ItemForeignMod>(head);
+  if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
+  CM_TRY(item->abi, parse_abi(in, depth));
+  CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Foreign, &item->brace, &item->inner_attrs,
+                                &item->items));
+  return Box<Item>(std::move(item));
+}
+
+// UseTree: (SimplePath? `::`)? (`*` | `{` (UseTree (`,` UseTree)* `,`?)? `}`)
+//   | SimplePath (`as` (IDENTIFIER | `_`))?
+// The path segments are read in a loop and nested afterwards.
+Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
+  CM_DEPTH_GUARD(depth, in);
+  struct Segment {
+    Ident ident;
+    Op colon2;
+  };
+  std::vector<Segment> segments;
+  UseTree tree;
+  for (;;) {
+    if (in.peek_punct('*')) {
+      tree.kind = UseTree::Kind::Glob;
+      tree.star = in.bump_punct();
+      break;
+    }
+    if (in.peek_group(Delimiter::Brace)) {
+      tree.kind = UseTree::Kind::Group;
+      Cursor content = in;
+      tree.brace = in.bump_group(&content);
+      while (!content.at_end()) {
+        CM_TRY(UseTree item, parse_use_tree(content, depth));
+        tree.items.push_value(std::move(item));
+        if (content.at_end()) break;
+        CM_TRY(Punct comma, expect_punct(content, ','));
+        tree.items.push_punct(comma);
+      }
+      break;
+    }
+    if (!in.peek_ident()) return in.error_expected("identifier");
+    Ident ident = in.bump_ident();
+    if (peek_path_sep(in, 0)) {
+      segments.push_back(Segment{std::move(ident), in.bump_op(2)});
+      continue;
+    }
+    if (in.peek_keyword("as")) {
+      tree.kind = UseTree::Kind::Rename;
+      tree.ident = std::move(ident);
+      tree.as_token = in.bump_ident();
+      CM_TRY(tree.rename, expect_ident(in));
+      break;
+    }
+    tree.kind = UseTree::Kind::Name;
+    tree.ident = std::move(ident);
+    break;
+  }
+  while (!segments.empty()) {
+    UseTree path;
+    path.kind = UseTree::Kind::Path;
+    path.ident = std::move(segments.back().ident);
+    path.colon2 = segments.back().colon2;
+    path.subtree = make_box<UseTree>(std::move(tree));
+    tree = std::move(path);
+    segments.pop_back();
+  }
+  return tree;
+}
+
+// UseDeclaration: `use` UseTree `;`
+Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, ItemHead& head) {
+  Box<ItemUse> item = make_item<ItemUse>(head);
+  item->use_token = in.bump_ident();
+  if (peek_path_sep(in, 0)) item->leading_colon = in.bump_op(2);
+  CM_TRY(item->tree, parse_use_tree(in, depth));
+  CM_TRY(item->semi, expect_punct(in, ';'));
+  return Box<Item>(std::move(item));
+}
+
+// MacroRulesDefinition: `macro_rules` `!` IDENTIFIER MacroRulesDef
+// MacroRulesDef: `(` ... `)` `;` | `[` ... `]` `;` | `{` ... `}`
+Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& head) {
+  Box<ItemMacro> item = make_item<ItemMacro>(head);
+  item->mac.path.segments.push_value(PathSegment{in.bump_ident(), PathArguments{}});
+  item->mac.bang = in.bump_punct();
+  item->ident = in.bump_ident();
+  if (!in.peek_any_group() || in.peek_group(Delimiter::None)) {
+    return in.error_expected("one of: `(`, `[`, `{`");
+  }
+  Cursor content = in;
+  item->mac.delimiter = in.bump_group(&content);
+  item->mac.tokens = content.rest();
+  if (item->mac.delimiter.delimiter != Delimiter::Brace) {
+    CM_TRY(item->semi, expect_punct(in, ';'));
+  }
+  return Box<Item>(std::move(item));
+}
+
+// MacroInvocationSemi: SimplePath `!` (`(` ... `)` `;` | `[` ... `]` `;` | `{` ... `}`)
+// The path has been read.
+Result<Box<Item>> parse_item_macro(Cursor& in, Depth& depth, ItemHead& head, Path path) {
+  Box<ItemMacro> item = make_item<ItemMacro>(head);
+  CM_TRY(item->mac, parse_macro_after_path(in, depth, std::move(path)));
+  if (item->mac.delimiter.delimiter != Delimiter::Brace) {
+    CM_TRY(item->semi, expect_punct(in, ';'));
+  }
+  return Box<Item>(std::move(item));
+}
+
+// `macro` IDENTIFIER (`(` ... `)`)? `{` ... `}`, the unstable declarative
+// macros 2.0, kept as tokens.
+Result<Box<Item>> parse_item_macro2(Cursor& in, ItemHead& head) {
+  in.bump_ident();
+  in.bump_ident();
+  if (in.peek_group(Delimiter::Parenthesis)) in.skip_tree();
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
+  in.skip_tree();
+  return make_verbatim(in, head);
+}
+
+// Item: OuterAttribute* (VisItem | MacroItem), from its visibility on; the
+// caller has read the attributes into `head`.
+Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, ItemHead head) {
+  CM_DEPTH_GUARD(depth, in);
+  head.begin = in.position();
+  if (in.peek_group(Delimiter::None)) {
+    // A macro_rules! `$vis:vis` capture, or a whole `$i:item`.
+    Cursor fork = in;
+    Result<Visibility> vis = parse_visibility(fork, depth);
+    if (!vis.ok() || !vis->group) {
+      in.skip_tree();
+      return make_verbatim(in, head);
+    }
+    in = fork;
+    head.vis = std::move(*vis);
+  } else {
+    CM_TRY(head.vis, parse_visibility(in, depth));
+  }
+
+  std::optional<Ident> default_token;
+  if (in.peek_keyword("default") && peek_default_target(in, 1)) default_token = in.bump_ident();
+
+  if (peek_fn_start(in, 0)) return parse_item_fn(in, depth, context, head, std::move(default_token));
+  if (in.peek_keyword("const")) return parse_item_const(in, depth, head, std::move(default_token));
+  if (in.peek_keyword("type")) return parse_item_type(in, depth, head, std::move(default_token));
+  if (in.peek_keyword("impl") || (in.peek_keyword("unsafe") && in.peek_keyword("impl", 1))) {
+    CM_TRY(Box<ItemImpl> item, parse_impl(in, depth, head, std::move(default_token)));
+    return Box<Item>(std::move(item));
+  }
+  if (in.peek_keyword("use")) return parse_item_use(in, depth, head);
+  if (in.peek_keyword("struct")) return parse_item_struct(in, depth, head);
+  if (in.peek_keyword("enum")) return parse_item_enum(in, depth, head);
+  if (peek_trait(in, 0)) return parse_trait_or_alias(in, depth, head, true);
+  if (in.peek_keyword("mod") || (in.peek_keyword("unsafe") && in.peek_keyword("mod", 1))) {
+    return parse_item_mod(in, depth, head);
+  }
+  if (in.peek_keyword("extern") && in.peek_keyword("crate", 1)) {
+    return parse_item_extern_crate(in, head);
+  }
+  if (peek_foreign_mod(in, 0)) return parse_item_foreign_mod(in, depth, head);
+  if (in.peek_keyword("static") ||
+      ((in.peek_keyword("unsafe") || in.peek_keyword("safe")) && in.peek_keyword("static", 1))) {
+    return parse_item_static(in, depth, head);
+  }
+  if (in.peek_keyword("union") && peek_plain_ident(in, 1)) return parse_item_union(in, depth, head);
+  if (peek_macro_rules(in)) return parse_item_macro_rules(in, head);
+  if (in.peek_keyword("macro") && in.peek_ident(1)) return parse_item_macro2(in, head);
+  if (in.peek_ident() || peek_path_sep(in, 0)) {
+    Cursor fork = in;
+    Result<Path> path = parse_path(fork, depth, PathStyle::Simple);
+    if (path.ok() && fork.peek_punct('!')) {
+      in = fork;
+      return parse_item_macro(in, depth, head, std::move(*path));
+    }
+  }
+  return in.error_expected("item");
+}
+
+// The outer attributes and visibility of an item that must be of one kind.
+Result<ItemHead> parse_item_head(Cursor& in, Depth& depth) {
+  ItemHead head;
+  head.attrs_begin = in.position();
+  CM_TRY(head.attrs, parse_outer_attributes(in, depth));
+  head.begin = in.position();
+  CM_TRY(head.vis, parse_visibility(in, depth));
+  return head;
+}
+
+}  // namespace
+
+Result<Box<Item>> parse_item(Cursor& in, Depth& depth) {
+  ItemHead head;
+  head.attrs_begin = in.position();
+  CM_TRY(head.attrs, parse_outer_attributes(in, depth));
+  return parse_item_in(in, depth, ItemContext::Module, std::move(head));
+}
+
+Result<Box<Item>> parse_item_after_attributes(Cursor& in, Depth& depth,
+                                              std::vector<Attribute> attrs) {
+  ItemHead head;
+  head.attrs = std::move(attrs);
+  return parse_item_in(in, depth, ItemContext::Module, std::move(head));
+}
+
+Result<Box<ItemTrait>> parse_item_trait(Cursor& in, Depth& depth) {
+  CM_DEPTH_GUARD(depth, in);
+  CM_TRY(ItemHead head, parse_item_head(in, depth));
+  if (!peek_trait(in, 0)) return in.error_expected("`trait`");
+  CM_TRY(Box<Item> item, parse_trait_or_alias(in, depth, head, false));
+  return Box<ItemTrait>(static_cast<ItemTrait*>(item.release()));
+}
+
+Result<Box<ItemImpl>> parse_item_impl(Cursor& in, Depth& depth) {
+  CM_DEPTH_GUARD(depth, in);
+  CM_TRY(ItemHead head, parse_item_head(in, depth));
+  std::optional<Ident> default_token;
+  if (in.peek_keyword("default") && (in.peek_keyword("impl", 1) || in.peek_keyword("unsafe", 1))) {
+    default_token = in.bump_ident();
+  }
+  return parse_impl(in, depth, head, std::move(default_token));
+}
+
+// FunctionQualifiers `fn` IDENTIFIER GenericParams? `(` FunctionParameters? `)`
+//     FunctionReturnType? WhereClause?
+// FunctionQualifiers: `const`? `async`? ItemSafety? (`extern` Abi?)?
+Result<Signature> parse_signature(Cursor& in, Depth& depth) {
+  Signature sig;
+  if (in.peek_keyword("const")) sig.const_token = in.bump_ident();
+  if (in.peek_keyword("async")) sig.async_token = in.bump_ident();
+  if (in.peek_keyword("unsafe")) {
+    sig.unsafe_token = in.bump_ident();
+  } else if (in.peek_keyword("safe") && (in.peek_keyword("fn", 1) || in.peek_keyword("extern", 1))) {
+    sig.safe_token = in.bump_ident();
+  }
+  if (in.peek_keyword("extern")) {
+    CM_TRY(sig.abi, parse_abi(in, depth));
+  }
+  CM_TRY(sig.fn_token, expect_keyword(in, "fn"));
+  CM_TRY(sig.ident, expect_ident(in));
+  CM_TRY(sig.generics, parse_generics(in, depth));
+  if (!in.peek_group(Delimiter::Parenthesis)) return in.error_expected("`(`");
+  Cursor params = in;
+  sig.paren = in.bump_group(&params);
+  CM_TRY_STATUS(parse_fn_params(params, depth, &sig));
+  CM_TRY(sig.output, parse_return_type(in, depth));
+  CM_TRY(sig.generics.where_clause, parse_where_clause(in, depth));
+  return sig;
+}
+
+// File: InnerAttribute* Item*
+Result<File> parse_file(Cursor& in, Depth& depth) {
+  File file;
+  CM_TRY(file.inner_attrs, parse_inner_attributes(in, depth));
+  CM_TRY_STATUS(parse_items(in, depth, ItemContext::Module, &file.items));
+  return file;
+}
+
+namespace {
+
+// peek_item_start, looking into invisible groups at most `groups` levels
+// deep.
+bool peek_item_start_at(const Cursor& in, int groups) {
+  if (in.peek_group(Delimiter::None)) {
+    // An invisible group is a `$vis:vis` (possibly empty) or a `$i:item`.
+    if (groups == 0) return false;
+    Cursor content = in;
+    Cursor after = in;
+    after.bump_group(&content);
+    if (content.at_end()) return peek_item_start_at(after, groups - 1);
+    return content.peek_keyword("pub") || peek_item_start_at(content, groups - 1);
+  }
+  if (in.peek_keyword("pub") || in.peek_keyword("fn") || in.peek_keyword("struct") ||
+      in.peek_keyword("enum") || in.peek_keyword("mod") || in.peek_keyword("use") ||
+      in.peek_keyword("type") || in.peek_keyword("trait") || in.peek_keyword("impl") ||
+      in.peek_keyword("extern")) {
+    return true;
+  }
+  if (in.peek_keyword("const")) {
+    // `const {` is a block, `const ||` and `const move ||` closures.
+    if (in.peek_keyword("move", 1) || in.peek_keyword("static", 1)) return false;
+    if (in.peek_keyword("async", 1)) return peek_fn_start(in, 0);
+    return in.peek_ident(1);
+  }
+  if (in.peek_keyword("unsafe")) return in.peek_ident(1);  // not `unsafe {`
+  if (in.peek_keyword("async")) return peek_fn_start(in, 0);  // not `async {`, `async move`
+  if (in.peek_keyword("static")) {
+    // `static ||`, `static move ||` are closures.
+    return in.peek_ident(1) && !in.peek_keyword("move", 1) && !in.peek_keyword("async", 1);
+  }
+  if (in.peek_keyword("safe")) return peek_fn_start(in, 0) || in.peek_keyword("static", 1);
+  if (in.peek_keyword("default")) return peek_default_target(in, 1);
+  if (in.peek_keyword("auto")) return in.peek_keyword("trait", 1);
+  if (in.peek_keyword("union")) return peek_plain_ident(in, 1);
+  if (in.peek_keyword("macro_rules")) return peek_macro_rules(in);
+  if (in.peek_keyword("macro")) return in.peek_ident(1);
+  return false;
+}
+
+}  // namespace
+
+bool peek_item_start(const Cursor& in) { return peek_item_start_at(in, 8); }
 
 }  // namespace cm::syntax
