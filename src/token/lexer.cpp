@@ -13,6 +13,21 @@ struct CodePointRange {
   uint32_t lo;
   uint32_t hi;
 };
+struct CombiningClassRange {
+  uint32_t lo;
+  uint32_t hi;
+  uint8_t cls;
+};
+struct Decomposition {
+  uint32_t cp;
+  uint16_t offset;
+  uint8_t length;
+};
+struct Composition {
+  uint32_t first;
+  uint32_t second;
+  uint32_t composite;
+};
 
 #include "src/token/xid_tables.inc"
 
@@ -145,6 +160,158 @@ size_t find_invalid_utf8(std::string_view s) {
   }
   return std::string_view::npos;
 }
+
+void append_utf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Unicode normalization form C, which the compiler applies to identifiers.
+namespace nfc {
+
+constexpr uint32_t kSBase = 0xAC00, kLBase = 0x1100, kVBase = 0x1161, kTBase = 0x11A7;
+constexpr uint32_t kLCount = 19, kVCount = 21, kTCount = 28;
+constexpr uint32_t kNCount = kVCount * kTCount, kSCount = kLCount * kNCount;
+
+uint8_t combining_class(uint32_t c) {
+  if (c < 0x300) return 0;
+  size_t lo = 0;
+  size_t hi = sizeof kCombiningClass / sizeof kCombiningClass[0];
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (c < kCombiningClass[mid].lo) {
+      hi = mid;
+    } else if (c > kCombiningClass[mid].hi) {
+      lo = mid + 1;
+    } else {
+      return kCombiningClass[mid].cls;
+    }
+  }
+  return 0;
+}
+
+void decompose(uint32_t c, std::vector<uint32_t>& out) {
+  if (c >= kSBase && c < kSBase + kSCount) {
+    uint32_t index = c - kSBase;
+    out.push_back(kLBase + index / kNCount);
+    out.push_back(kVBase + (index % kNCount) / kTCount);
+    if (index % kTCount != 0) out.push_back(kTBase + index % kTCount);
+    return;
+  }
+  size_t lo = 0;
+  size_t hi = sizeof kDecomposition / sizeof kDecomposition[0];
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (c < kDecomposition[mid].cp) {
+      hi = mid;
+    } else if (c > kDecomposition[mid].cp) {
+      lo = mid + 1;
+    } else {
+      const Decomposition& d = kDecomposition[mid];
+      out.insert(out.end(), kDecompositionData + d.offset, kDecompositionData + d.offset + d.length);
+      return;
+    }
+  }
+  out.push_back(c);
+}
+
+// The primary composite of a pair, or 0.
+uint32_t compose(uint32_t a, uint32_t b) {
+  if (a >= kLBase && a < kLBase + kLCount && b >= kVBase && b < kVBase + kVCount) {
+    return kSBase + ((a - kLBase) * kVCount + (b - kVBase)) * kTCount;
+  }
+  if (a >= kSBase && a < kSBase + kSCount && (a - kSBase) % kTCount == 0 && b > kTBase &&
+      b < kTBase + kTCount) {
+    return a + (b - kTBase);
+  }
+  size_t lo = 0;
+  size_t hi = sizeof kComposition / sizeof kComposition[0];
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    const Composition& p = kComposition[mid];
+    if (a < p.first || (a == p.first && b < p.second)) {
+      hi = mid;
+    } else if (a > p.first || b > p.second) {
+      lo = mid + 1;
+    } else {
+      return p.composite;
+    }
+  }
+  return 0;
+}
+
+// The NFC form of `word` (valid UTF-8) in `out`; false, with `out`
+// untouched, when the word is in NFC already.
+bool normalize(std::string_view word, std::string* out) {
+  // Below U+0300 every text is in NFC; such characters have lead bytes
+  // below 0xCC.
+  bool simple = true;
+  for (char ch : word) {
+    if (static_cast<unsigned char>(ch) >= 0xCC) {
+      simple = false;
+      break;
+    }
+  }
+  if (simple) return false;
+  std::vector<uint32_t> chars;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(word.data());
+  for (size_t i = 0; i < word.size();) {
+    uint32_t len;
+    uint32_t c = decode_utf8(p + i, &len);
+    decompose(c, chars);
+    i += len;
+  }
+  // Canonical order: marks sorted by class between starters, stably.
+  for (size_t i = 1; i < chars.size(); ++i) {
+    uint8_t cls = combining_class(chars[i]);
+    if (cls == 0) continue;
+    size_t j = i;
+    while (j > 0 && combining_class(chars[j - 1]) > cls) {
+      std::swap(chars[j - 1], chars[j]);
+      --j;
+    }
+  }
+  // Composition, each mark with the last starter unless a mark of the same
+  // or a higher class, or a starter, stands between them.
+  size_t starter = 0;
+  int last_class = chars.empty() ? 0 : combining_class(chars[0]);
+  if (last_class != 0) last_class = 256;
+  size_t kept = chars.empty() ? 0 : 1;
+  for (size_t i = 1; i < chars.size(); ++i) {
+    uint32_t c = chars[i];
+    int cls = combining_class(c);
+    uint32_t composite = compose(chars[starter], c);
+    if (composite != 0 && (last_class < cls || last_class == 0)) {
+      chars[starter] = composite;
+      continue;
+    }
+    if (cls == 0) starter = kept;
+    last_class = cls;
+    chars[kept++] = c;
+  }
+  chars.resize(kept);
+  std::string result;
+  result.reserve(word.size());
+  for (uint32_t c : chars) append_utf8(result, c);
+  if (result == word) return false;
+  *out = std::move(result);
+  return true;
+}
+
+}  // namespace nfc
 
 void append_hex(std::string& out, uint32_t value) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -316,10 +483,25 @@ class Lexer {
     buf_->text.append(text);
     return offset;
   }
+  // An identifier's text in NFC, as the compiler stores it.
+  uint32_t push_word(std::string_view word, uint32_t* length) {
+    std::string normalized;
+    if (nfc::normalize(word, &normalized)) word = normalized;
+    *length = static_cast<uint32_t>(word.size());
+    return push_text(word);
+  }
   void push_ident(size_t begin, size_t text_begin, size_t end, bool raw) {
-    uint32_t offset = push_text(t_.substr(text_begin, end - text_begin));
-    push_entry(TokenKind::Ident, raw ? 1 : 0, 0, span(begin, end), offset,
-               static_cast<uint32_t>(end - text_begin));
+    uint32_t length;
+    uint32_t offset = push_word(t_.substr(text_begin, end - text_begin), &length);
+    push_entry(TokenKind::Ident, raw ? 1 : 0, 0, span(begin, end), offset, length);
+  }
+  // `'` and the identifier of a lifetime, both with the lifetime's span.
+  void push_lifetime(size_t begin, size_t text_begin, size_t end, bool raw) {
+    Span s = span(begin, end);
+    push_entry(TokenKind::Punct, 1, '\'', s, 0, 0);
+    uint32_t length;
+    uint32_t offset = push_word(t_.substr(text_begin, end - text_begin), &length);
+    push_entry(TokenKind::Ident, raw ? 1 : 0, 0, s, offset, length);
   }
   void push_punct(size_t at, char ch, bool joint) {
     push_entry(TokenKind::Punct, joint ? 1 : 0, ch, span(at, at + 1), 0, 0);
@@ -647,10 +829,7 @@ bool Lexer::lex_lifetime_or_char(size_t start, size_t* end) {
     if (text == "_" || text == "crate" || text == "self" || text == "Self" || text == "super") {
       return fail("`" + std::string(text) + "` cannot be a raw lifetime", start, stop);
     }
-    Span s = span(start, stop);
-    push_entry(TokenKind::Punct, 1, '\'', s, 0, 0);
-    uint32_t offset = push_text(text);
-    push_entry(TokenKind::Ident, 1, 0, s, offset, static_cast<uint32_t>(text.size()));
+    push_lifetime(start, word, stop, true);
     *end = stop;
     return true;
   }
@@ -670,10 +849,7 @@ bool Lexer::lex_lifetime_or_char(size_t start, size_t* end) {
                 stop);
   }
   if (starts_with_number) return fail("lifetimes cannot start with a number", start, stop);
-  Span s = span(start, stop);
-  push_entry(TokenKind::Punct, 1, '\'', s, 0, 0);
-  uint32_t offset = push_text(t_.substr(start + 1, stop - start - 1));
-  push_entry(TokenKind::Ident, 0, 0, s, offset, static_cast<uint32_t>(stop - start - 1));
+  push_lifetime(start, start + 1, stop, false);
   *end = stop;
   return true;
 }

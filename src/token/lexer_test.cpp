@@ -190,6 +190,23 @@ TEST(Lexer, TurnsDocCommentsIntoAttributes) {
 
 TEST(Lexer, SkipsAShebangLine) { check_cases(std::begin(kShebangCases), std::end(kShebangCases)); }
 
+// Identifiers and lifetimes are put in NFC, as the compiler stores them;
+// spans still cover the text as written.
+TEST(Lexer, NormalizesIdentifiersToNfc) {
+  const TokenCase cases[] = {
+      {"e\u0301x 'e\u0301 r#e\u0301", "Ident \u00E9x, JointPunct ', Ident \u00E9, RawIdent \u00E9"},
+      {"\u212B \u00C5", "Ident \u00C5, Ident \u00C5"},
+      {"\u1100\u1161\u11A8", "Ident \uAC01"},
+      // Marks are put in canonical order before they compose.
+      {"a\u0302\u0323 a\u0323\u0302", "Ident \u1EAD, Ident \u1EAD"},
+      // U+0958 is excluded from composition: the pair stays as it is.
+      {"\u0915\u093C \u0958", "Ident \u0915\u093C, Ident \u0915\u093C"},
+  };
+  check_cases(std::begin(cases), std::end(cases));
+  Lexed lexed = lex_for_test("e\u0301x y");
+  EXPECT_EQ(cm::testing::dump_tokens(lexed.tokens, lexed.map), "Ident \u00E9x 1:1\nIdent y 1:5\n");
+}
+
 TEST(Lexer, NormalizesCrlfInsideLiterals) {
   Lexed lexed = lex_for_test("\"a\r\nb\" r\"c\r\nd\" \"e\\\r\n  f\"");
   EXPECT_EQ(compact(lexed), "Str \"a\\nb\", RawStr r\"c\\nd\", Str \"e\\\\n  f\"");
