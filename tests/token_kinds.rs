@@ -38,7 +38,8 @@ pub trait Kinds {
         x ^= 0b10;
         x %= 1000;
         let range: u32 = (1..=4).sum::<u32>() + (0..2).len() as u32;
-        if x != 0 && range == 12 || false {
+        let never = x == u32::MAX;
+        if x != 0 && range == 12 || never {
             x - range
         } else {
             0
@@ -50,15 +51,18 @@ pub trait Kinds {
         'static: 'a,
     {
         let mut n = 0;
-        'outer: loop {
-            loop {
+        'outer: for i in 0..10 {
+            for j in 0..10 {
+                if j > i {
+                    continue 'outer;
+                }
                 n += 1;
-                if n == 3 {
+                if i == 3 {
                     break 'outer;
                 }
             }
         }
-        if n == 3 { a } else { b }
+        if n == 7 { a } else { b }
     }
 
     fn patterns(&self, n: u32) -> &'static str {

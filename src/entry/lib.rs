@@ -12,6 +12,10 @@
 //! whole unchanged tree) by id. Both conversions walk the streams with an
 //! explicit stack, never by recursion over nesting depth.
 
+#![deny(unsafe_code)]
+
+// The one place that talks to the engine's C interface.
+#[allow(unsafe_code)]
 mod wire;
 
 use std::fmt::Write;
@@ -86,12 +90,8 @@ impl InputTrees {
         // Each level: the rest of a stream, and for a group its id and
         // delimiter, for the Close record.
         let mut stack = vec![(stream.into_iter(), None)];
-        loop {
-            let next = match stack.last_mut() {
-                Some((iter, _)) => iter.next(),
-                None => break,
-            };
-            let tree = match next {
+        while let Some((iter, _)) = stack.last_mut() {
+            let tree = match iter.next() {
                 Some(tree) => tree,
                 None => {
                     if let Some((_, Some((id, delimiter)))) = stack.pop() {
