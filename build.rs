@@ -37,7 +37,10 @@ fn main() {
 
     let engine = match find_engine_files(&root) {
         Ok(files) => files,
-        Err(err) => fail(&format!("cannot read the engine sources under src/: {}", err)),
+        Err(err) => fail(&format!(
+            "cannot read the engine sources under src/: {}",
+            err
+        )),
     };
     for file in engine.sources.iter().chain(engine.headers.iter()) {
         println!("cargo:rerun-if-changed={}", file.display());
@@ -83,7 +86,11 @@ fn main() {
         fail("the C++ engine did not compile; the compiler's messages are above");
     }
     if let Err(err) = fs::write(&signature_file, &signature) {
-        fail(&format!("cannot write {}: {}", signature_file.display(), err));
+        fail(&format!(
+            "cannot write {}: {}",
+            signature_file.display(),
+            err
+        ));
     }
 
     let archive = out_dir.join(format!("lib{}.a", ARCHIVE_NAME));
@@ -225,10 +232,14 @@ fn command_signature(compiler: &Compiler, flags: &[OsString]) -> String {
 }
 
 fn job_count() -> usize {
-    let from_cargo = env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok());
+    let from_cargo = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse::<usize>().ok());
     let jobs = match from_cargo {
         Some(n) => n,
-        None => thread::available_parallelism().map(|n| n.get()).unwrap_or(1),
+        None => thread::available_parallelism()
+            .map(|n| n.get())
+            .unwrap_or(1),
     };
     jobs.max(1)
 }
@@ -327,7 +338,12 @@ fn parse_depfile(text: &str) -> Vec<String> {
 /// A successful compilation's warnings go to this script's output, which
 /// cargo shows with `-vv`: a new warning on a user's compiler must not get
 /// in their way.
-fn compile_all(compiler: &Compiler, flags: &[OsString], units: &[&Unit], jobs: usize) -> Vec<String> {
+fn compile_all(
+    compiler: &Compiler,
+    flags: &[OsString],
+    units: &[&Unit],
+    jobs: usize,
+) -> Vec<String> {
     let next = AtomicUsize::new(0);
     let failures = Mutex::new(Vec::new());
     thread::scope(|scope| {
@@ -339,7 +355,10 @@ fn compile_all(compiler: &Compiler, flags: &[OsString], units: &[&Unit], jobs: u
                     None => break,
                 };
                 if let Some(report) = compile(compiler, flags, unit) {
-                    failures.lock().unwrap_or_else(|e| e.into_inner()).push(report);
+                    failures
+                        .lock()
+                        .unwrap_or_else(|e| e.into_inner())
+                        .push(report);
                 }
             });
         }

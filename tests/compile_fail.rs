@@ -30,14 +30,21 @@ fn macro_library() -> PathBuf {
         if !name.starts_with(&prefix) || !name.ends_with(env::consts::DLL_SUFFIX) {
             continue;
         }
-        let modified = fs::metadata(&path).and_then(|m| m.modified()).expect("mtime");
+        let modified = fs::metadata(&path)
+            .and_then(|m| m.modified())
+            .expect("mtime");
         if newest.as_ref().map_or(true, |(time, _)| modified > *time) {
             newest = Some((modified, path));
         }
     }
     match newest {
         Some((_, path)) => path,
-        None => panic!("no {}*{} in {}", prefix, env::consts::DLL_SUFFIX, deps.display()),
+        None => panic!(
+            "no {}*{} in {}",
+            prefix,
+            env::consts::DLL_SUFFIX,
+            deps.display()
+        ),
     }
 }
 
@@ -67,7 +74,9 @@ fn normalise(stderr: &str, replacements: &[(String, &str)]) -> String {
 
 #[test]
 fn ui_fixtures() {
-    let ui = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests").join("ui");
+    let ui = Path::new(env!("CARGO_MANIFEST_DIR"))
+        .join("tests")
+        .join("ui");
     let library = macro_library();
     let rustc = rustc();
     let update = env::var_os("UPDATE_EXPECT").map_or(false, |v| v == "1");
@@ -89,12 +98,22 @@ fn ui_fixtures() {
     ];
     let mut failures = Vec::new();
     for fixture in &fixtures {
-        let name = fixture.file_stem().and_then(|s| s.to_str()).expect("UTF-8 name");
+        let name = fixture
+            .file_stem()
+            .and_then(|s| s.to_str())
+            .expect("UTF-8 name");
         let mut extern_arg = OsString::from("corvelmanta=");
         extern_arg.push(library.as_os_str());
         let output = Command::new(&rustc)
             .current_dir(&ui)
-            .args(["--edition", EDITION, "--crate-type", "lib", "--emit", "metadata"])
+            .args([
+                "--edition",
+                EDITION,
+                "--crate-type",
+                "lib",
+                "--emit",
+                "metadata",
+            ])
             .args(["--color", "never", "--crate-name", name])
             .arg("--out-dir")
             .arg(&out_dir)

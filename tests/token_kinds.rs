@@ -62,7 +62,11 @@ pub trait Kinds {
                 }
             }
         }
-        if n == 7 { a } else { b }
+        if n == 7 {
+            a
+        } else {
+            b
+        }
     }
 
     fn patterns(&self, n: u32) -> &'static str {

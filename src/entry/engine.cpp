@@ -1,13 +1,12 @@
 // The two extern "C" functions of src/entry/wire.h: decode the adapter's
 // records, run the invocation, encode the result. No exception leaves them.
-#include "src/entry/wire.h"
-
 #include <exception>
 #include <new>
 #include <string>
 
 #include "src/entry/compile_error.h"
 #include "src/entry/entry.h"
+#include "src/entry/wire.h"
 #include "src/entry/wire_codec.h"
 
 namespace cm::entry {
@@ -70,8 +69,7 @@ extern "C" void engine_expand(uint32_t version, const CmWireStream* args, const 
   try {
     cm::entry::expand(version, *args, *item, out);
   } catch (const std::bad_alloc&) {
-    cm::entry::set_static_panic(out, cm::entry::kOutOfMemory,
-                                sizeof(cm::entry::kOutOfMemory) - 1);
+    cm::entry::set_static_panic(out, cm::entry::kOutOfMemory, sizeof(cm::entry::kOutOfMemory) - 1);
   } catch (const std::exception& e) {
     try {
       cm::entry::encode_panic(std::string("corvelmanta: internal error: ") + e.what(), out);

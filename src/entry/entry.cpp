@@ -15,8 +15,8 @@ bool are_valid_args(const token::TokenStream& args) {
   if (args.entry_count() != 2) return false;
   const TokenEntry& question = args.buffer().entries[args.begin_index()];
   const TokenEntry& send = args.buffer().entries[args.begin_index() + 1];
-  return question.kind == TokenKind::Punct && question.ch == '?' &&
-         send.kind == TokenKind::Ident && send.flags == 0 && args.buffer().text_of(send) == "Send";
+  return question.kind == TokenKind::Punct && question.ch == '?' && send.kind == TokenKind::Ident &&
+         send.flags == 0 && args.buffer().text_of(send) == "Send";
 }
 
 }  // namespace
@@ -37,8 +37,7 @@ Result<token::TokenStream> expand_invocation(const token::TokenStream& args,
         sink.push_ident(b.text_of(e), e.span, e.flags != 0);
         break;
       case TokenKind::Punct:
-        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone,
-                        e.span);
+        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
         break;
       case TokenKind::Literal:
         sink.push_literal(b.text_of(e), static_cast<token::LitKind>(e.flags), e.span);

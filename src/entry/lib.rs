@@ -95,7 +95,14 @@ impl InputTrees {
                 Some(tree) => tree,
                 None => {
                     if let Some((_, Some((id, delimiter)))) = stack.pop() {
-                        push(&mut out, wire::TOK_CLOSE, delimiter, id | wire::SPAN_CLOSE_BIT, 0, 0);
+                        push(
+                            &mut out,
+                            wire::TOK_CLOSE,
+                            delimiter,
+                            id | wire::SPAN_CLOSE_BIT,
+                            0,
+                            0,
+                        );
                     }
                     continue;
                 }
@@ -176,7 +183,11 @@ impl InputTrees {
         for token in output.tokens() {
             let tree = match token.kind {
                 wire::TOK_OPEN => {
-                    stack.push((rust_delimiter(token.flags), self.span(token.span), Vec::new()));
+                    stack.push((
+                        rust_delimiter(token.flags),
+                        self.span(token.span),
+                        Vec::new(),
+                    ));
                     continue;
                 }
                 wire::TOK_CLOSE => {

@@ -189,7 +189,10 @@ pub fn expand(args: &WireStream, item: &WireStream) -> Result<EngineOutput, Stri
     match output.raw.status {
         STATUS_OK => Ok(output),
         STATUS_PANIC => Err(output.message()),
-        other => Err(format!("corvelmanta: the engine returned the unknown status {}", other)),
+        other => Err(format!(
+            "corvelmanta: the engine returned the unknown status {}",
+            other
+        )),
     }
 }
 
@@ -319,8 +322,14 @@ mod tests {
         let mut bad_text = stream(&[(TOK_IDENT, 0, "x")]);
         bad_text.tokens[0].text_len = 2;
         let cases: [(&WireStream, &str); 2] = [
-            (&unclosed, "malformed wire input: unclosed group at record 1"),
-            (&bad_text, "malformed wire input: text out of range at record 0"),
+            (
+                &unclosed,
+                "malformed wire input: unclosed group at record 1",
+            ),
+            (
+                &bad_text,
+                "malformed wire input: text out of range at record 0",
+            ),
         ];
         for (item, message) in cases {
             match expand(&WireStream::default(), item) {

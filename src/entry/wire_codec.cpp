@@ -7,14 +7,13 @@
 
 #include "src/token/lexer.h"
 
-
 namespace cm::entry {
 namespace {
 
 using token::Delimiter;
 using token::LitKind;
-using token::Span;
 using token::Spacing;
+using token::Span;
 using token::TokenBuffer;
 using token::TokenEntry;
 using token::TokenKind;
@@ -64,7 +63,8 @@ Result<TokenStream> decode(const CmWireStream& wire) {
   std::vector<uint8_t> open_delimiters;
   for (size_t i = 0; i < wire.len; ++i) {
     const CmWireToken& t = wire.tokens[i];
-    if (uint64_t{t.text_offset} + t.text_len > text.size()) return malformed("text out of range", i);
+    if (uint64_t{t.text_offset} + t.text_len > text.size())
+      return malformed("text out of range", i);
     std::string_view t_text = text.substr(t.text_offset, t.text_len);
     Span span = Span::from_id(t.span);
     switch (t.kind) {
@@ -114,7 +114,8 @@ InputTrees::InputTrees(const TokenStream& args, const TokenStream& item)
   for (const TokenStream* s : {&args, &item}) {
     for (uint32_t i = s->begin_index(); i < s->end_index(); ++i) {
       uint32_t index = s->buffer().entries[i].span.id() & kIndexMask;
-      if (index < limit && index != CM_SPAN_CALL_SITE && index + 1 > max_index) max_index = index + 1;
+      if (index < limit && index != CM_SPAN_CALL_SITE && index + 1 > max_index)
+        max_index = index + 1;
     }
   }
   tree_at_.assign(max_index, kNone);

@@ -10,11 +10,11 @@
 namespace cm::entry {
 namespace {
 
+using token::LitKind;
+using token::TokenStream;
 using wire_notation::dump;
 using wire_notation::records;
 using wire_notation::Wire;
-using token::LitKind;
-using token::TokenStream;
 
 // Owns what encode allocated.
 struct Encoded {
@@ -65,16 +65,16 @@ TEST(WireCodec, DecodeGivesLiteralKinds) {
     LitKind kind;
   };
   constexpr Case kCases[] = {
-      {"\"a\"", LitKind::Str},          {"\"a\"_x", LitKind::Str},
-      {"r\"a\"", LitKind::RawStr},      {"r##\"a\"#\"##", LitKind::RawStr},
-      {"b\"a\"", LitKind::ByteStr},     {"br#\"a\"#", LitKind::RawByteStr},
-      {"c\"a\"", LitKind::CStr},        {"cr\"a\"", LitKind::RawCStr},
-      {"'a'", LitKind::Char},           {"'\\u{1F980}'", LitKind::Char},
-      {"b'a'", LitKind::Byte},          {"1", LitKind::Integer},
-      {"0x1e3", LitKind::Integer},      {"1_000u64", LitKind::Integer},
-      {"-7i8", LitKind::Integer},       {"1.0", LitKind::Float},
-      {"1e3", LitKind::Float},          {"1f32", LitKind::Float},
-      {"2.", LitKind::Float},           {"1.5E+3_f64", LitKind::Float},
+      {"\"a\"", LitKind::Str},      {"\"a\"_x", LitKind::Str},
+      {"r\"a\"", LitKind::RawStr},  {"r##\"a\"#\"##", LitKind::RawStr},
+      {"b\"a\"", LitKind::ByteStr}, {"br#\"a\"#", LitKind::RawByteStr},
+      {"c\"a\"", LitKind::CStr},    {"cr\"a\"", LitKind::RawCStr},
+      {"'a'", LitKind::Char},       {"'\\u{1F980}'", LitKind::Char},
+      {"b'a'", LitKind::Byte},      {"1", LitKind::Integer},
+      {"0x1e3", LitKind::Integer},  {"1_000u64", LitKind::Integer},
+      {"-7i8", LitKind::Integer},   {"1.0", LitKind::Float},
+      {"1e3", LitKind::Float},      {"1f32", LitKind::Float},
+      {"2.", LitKind::Float},       {"1.5E+3_f64", LitKind::Float},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);
@@ -142,31 +142,27 @@ TEST(WireCodec, HandsBackUnchangedTrees) {
   // Item ids: fn 0, f 1, ( 2, x 3, : 4, u8 5, { 6, y 7, ; 8.
   constexpr const char* kItem = "fn f ( x : u8 ) { y ; }";
   const Case kCases[] = {
-      {"unchanged", "", kItem,
-       "fn@0 f@1 (@2 x@3 :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 #1 #2 #6"},
-      {"leaf text changed", "", kItem,
-       "fn@0 g@1 (@2 x@3 :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 g@1 #2 #6"},
+      {"unchanged", "", kItem, "fn@0 f@1 (@2 x@3 :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 #1 #2 #6"},
+      {"leaf text changed", "", kItem, "fn@0 g@1 (@2 x@3 :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c",
+       "#0 g@1 #2 #6"},
       {"changed child, unchanged siblings", "", kItem,
        "fn@0 f@1 (@2 z@3 :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 #1 (@2 z@3 #4 #5 )@2c #6"},
       {"token added inside a group", "", kItem,
-       "fn@0 f@1 (@2 x@3 :@4 u8@5 ,@cs )@2c {@6 y@7 ;@8 }@6c",
-       "#0 #1 (@2 #3 #4 #5 ,@cs )@2c #6"},
-      {"token dropped inside a group", "", kItem,
-       "fn@0 f@1 (@2 x@3 u8@5 )@2c {@6 y@7 ;@8 }@6c", "#0 #1 (@2 #3 #5 )@2c #6"},
-      {"close span changed", "", kItem,
-       "fn@0 f@1 (@2 x@3 :@4 u8@5 )@2 {@6 y@7 ;@8 }@6c", "#0 #1 (@2 #3 #4 #5 )@2 #6"},
-      {"delimiter changed", "", kItem,
-       "fn@0 f@1 [@2 x@3 :@4 u8@5 ]@2c {@6 y@7 ;@8 }@6c", "#0 #1 [@2 #3 #4 #5 ]@2c #6"},
+       "fn@0 f@1 (@2 x@3 :@4 u8@5 ,@cs )@2c {@6 y@7 ;@8 }@6c", "#0 #1 (@2 #3 #4 #5 ,@cs )@2c #6"},
+      {"token dropped inside a group", "", kItem, "fn@0 f@1 (@2 x@3 u8@5 )@2c {@6 y@7 ;@8 }@6c",
+       "#0 #1 (@2 #3 #5 )@2c #6"},
+      {"close span changed", "", kItem, "fn@0 f@1 (@2 x@3 :@4 u8@5 )@2 {@6 y@7 ;@8 }@6c",
+       "#0 #1 (@2 #3 #4 #5 )@2 #6"},
+      {"delimiter changed", "", kItem, "fn@0 f@1 [@2 x@3 :@4 u8@5 ]@2c {@6 y@7 ;@8 }@6c",
+       "#0 #1 [@2 #3 #4 #5 ]@2c #6"},
       {"mixed site and call site", "", kItem,
        "fn@0 f@1 (@2 x@3m :@4 u8@5 )@2c {@6 y@7 ;@8 }@6c unsafe@cs",
        "#0 #1 (@2 x@3m #4 #5 )@2c #6 unsafe@cs"},
-      {"spacing changed", "", "a + b",
-       "a@0 +@1j b@2", "#0 +@1j #2"},
+      {"spacing changed", "", "a + b", "a@0 +@1j b@2", "#0 +@1j #2"},
       {"raw flag changed", "", "r#type", "type@0", "type@0"},
-      {"reordered and repeated", "", kItem,
-       "{@6 y@7 ;@8 }@6c fn@0 {@6 y@7 ;@8 }@6c", "#6 #0 #6"},
-      {"same tokens under another span", "", kItem,
-       "fn@0 f@1 (@6 x@3 :@4 u8@5 )@6c", "#0 #1 (@6 #3 #4 #5 )@6c"},
+      {"reordered and repeated", "", kItem, "{@6 y@7 ;@8 }@6c fn@0 {@6 y@7 ;@8 }@6c", "#6 #0 #6"},
+      {"same tokens under another span", "", kItem, "fn@0 f@1 (@6 x@3 :@4 u8@5 )@6c",
+       "#0 #1 (@6 #3 #4 #5 )@6c"},
       {"a group made of input leaves", "", kItem, "{@cs y@7 ;@8 }@cs", "{@cs #7 #8 }@cs"},
       {"ids continue from the arguments", "? Send", "trait T { }",
        "?@0 Send@1 trait@2 T@3 {@4 }@4c", "#0 #1 #2 #3 #4"},

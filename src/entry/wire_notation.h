@@ -48,8 +48,7 @@ inline bool is_ident_start(char c) {
 }
 
 // Splits `word` into its body and its explicit span, if it has one.
-inline bool split_span(std::string_view word, std::string_view* body, uint32_t* span,
-                       bool* joint) {
+inline bool split_span(std::string_view word, std::string_view* body, uint32_t* span, bool* joint) {
   size_t at = word.rfind('@');
   if (at == std::string_view::npos || at == 0 || at + 1 == word.size()) return false;
   std::string_view rest = word.substr(at + 1);
