@@ -19,6 +19,7 @@
 #include "src/token/lexer.h"
 #include "src/token/result.h"
 #include "src/token/source_map.h"
+#include "tools/expand/roundtrip.h"
 
 namespace {
 
@@ -153,6 +154,9 @@ int run_tokens(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--roundtrip") return cm::expand_tool::run_roundtrip(argc, argv);
+  }
   int status = kUsage;
   std::optional<Options> options = parse_args(argc, argv, &status);
   if (!options) return status;
