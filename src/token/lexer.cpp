@@ -460,8 +460,8 @@ class Lexer {
   bool validate_string(size_t content, size_t close, Mode mode);
   bool validate_raw(size_t content, size_t close, Mode mode);
   bool scan_escape(size_t bs, size_t limit, Mode mode, size_t* end, uint32_t* value);
-  // A literal starting at `start` whose first character is `c`, if it
-  // starts one. Sets *is_literal to false when it does not.
+  // The literal with a letter prefix (`b'x'`, `r"x"`, `c"x"`, ...) that
+  // starts at `start`, if one does; *is_literal says whether it does.
   bool scan_prefixed_literal(size_t start, bool* is_literal, Scanned* out);
 
   bool lex_ident_or_prefix(size_t start, size_t* end);
@@ -1329,7 +1329,7 @@ bool Lexer::lex_hashes_2024(size_t start, size_t* end) {
     while (stop < n_ && t_[stop] == '#' && stop - s.end < i - start) ++stop;
     return fail("invalid string literal", start, stop);
   }
-  *end = i;
+  (void)end;
   return fail("reserved multi-hash token is forbidden", start, start + 2);
 }
 

@@ -32,11 +32,12 @@ size_t literal_suffix_start(std::string_view text, LitKind kind) {
     case LitKind::Float: {
       // Numbers: the suffix starts at the first letter that cannot be part of
       // the number itself.
-      size_t i = 0;
-      bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-      bool prefixed = text.size() > 1 && text[0] == '0' &&
-                      (text[1] == 'x' || text[1] == 'o' || text[1] == 'b');
-      if (prefixed) i = 2;
+      // A literal made by a macro may be negative: `-1i32`.
+      size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+      bool prefixed = text.size() > i + 1 && text[i] == '0' &&
+                      (text[i + 1] == 'x' || text[i + 1] == 'o' || text[i + 1] == 'b');
+      bool hex = prefixed && text[i + 1] == 'x';
+      if (prefixed) i += 2;
       for (; i < text.size(); ++i) {
         char c = text[i];
         if ((c >= '0' && c <= '9') || c == '_') continue;

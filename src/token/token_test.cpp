@@ -96,6 +96,7 @@ TEST(LiteralSuffix, SplitsTheSuffixOfEveryKind) {
       {"1.5e-3f32", "f32"},   {"1e3", ""},           {"1f64", "f64"},    {"1.0_f32", "f32"},
       {"\"a\"suf", "suf"},    {"r#\"a\"#x", "x"},    {"'a'b", "b"},      {"b'a'", ""},
       {"c\"a\"_z", "_z"},     {"1_", ""},            {"0o7i8", "i8"},    {"1.", ""},
+      {"-1i32", "i32"},       {"-0x1fu8", "u8"},     {"-1.5f32", "f32"}, {"0X1", "X1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
