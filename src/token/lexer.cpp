@@ -584,7 +584,9 @@ size_t Lexer::skip_shebang() const {
 Result<TokenStream> Lexer::run(SourceMap& map, uint32_t file) {
   map_ = &map;
   file_ = file;
-  if (n_ >= 0xFFFFFFF0u) {
+  // Every token takes at least one byte and one span id; span ids have 30
+  // bits.
+  if (n_ >= Span::kIndexMask - 0x100) {
     return Error::user("the file is too large: " + std::to_string(n_) + " bytes",
                        map.make_span(file, 0, 0));
   }
