@@ -1,0 +1,129 @@
+#include "src/lifetime/lifetime.h"
+
+#include <gtest/gtest.h>
+
+#include "src/syntax/parse.h"
+#include "src/syntax/print.h"
+#include "src/testing/syntax_testing.h"
+
+namespace cm::lifetime {
+namespace {
+
+std::string names(const std::vector<Lifetime>& lifetimes) {
+  std::string out;
+  for (const Lifetime& l : lifetimes) out += (out.empty() ? "'" : " '") + l.ident.text;
+  return out;
+}
+
+struct CollectCase {
+  const char* signature;
+  const char* rewritten;
+  const char* generated;
+  const char* named;
+};
+
+// The collector walks the receiver and each parameter's type, in order,
+// as the signature rewrite does.
+constexpr CollectCase kCollectCases[] = {
+    {"fn f(&self)", "fn f(&'life0 self)", "'life0", ""},
+    {"fn f(&'a self)", "fn f(&'a self)", "", "'a"},
+    {"fn f(&'_ self)", "fn f(&'life0 self)", "'life0", ""},
+    {"fn f(&mut self)", "fn f(&'life0 mut self)", "'life0", ""},
+    {"fn f(self: &Self)", "fn f(self: &'life0 Self)", "'life0", ""},
+    {"fn f(self, mut self, self: Box<Self>)", "fn f(self, mut self, self: Box<Self>)", "", ""},
+    {"fn f(x: &&str)", "fn f(x: &'life0 &'life1 str)", "'life0 'life1", ""},
+    {"fn f(x: S<'_, 'a, &T>)", "fn f(x: S<'life0, 'a, &'life1 T>)", "'life0 'life1", "'a"},
+    {"fn f(x: &'a S<'a>)", "fn f(x: &'a S<'a>)", "", "'a 'a"},
+    {"fn f(x: Box<dyn Trait + '_>)", "fn f(x: Box<dyn Trait + '_>)", "", ""},
+    {"fn f(x: fn(&u8) -> &u8)", "fn f(x: fn(&'life0 u8) -> &'life1 u8)", "'life0 'life1", ""},
+    {"fn f(x: Box<dyn Fn(&u8)>)", "fn f(x: Box<dyn Fn(&'life0 u8)>)", "'life0", ""},
+    {"fn f(&self, y: &u8)", "fn f(&'life0 self, y: &'life1 u8)", "'life0 'life1", ""},
+    {"fn f(x: [&u8; 2], y: &[&u8])", "fn f(x: [&'life0 u8; 2], y: &'life1 [&'life2 u8])",
+     "'life0 'life1 'life2", ""},
+    {"fn f(x: &'life0 u8, y: &u8)", "fn f(x: &'life0 u8, y: &'life0 u8)", "'life0", "'life0"},
+    {"fn f(x: for<'a> fn(&'a u8))", "fn f(x: for<'a> fn(&'a u8))", "", "'a"},
+};
+
+TEST(CollectLifetimes, NamesElidedAndAnonymousLifetimes) {
+  for (const CollectCase& c : kCollectCases) {
+    SCOPED_TRACE(c.signature);
+    auto f = testing::fixture(c.signature);
+    std::optional<syntax::Signature> sig = f->parse(&syntax::parse_signature);
+    ASSERT_TRUE(sig.has_value()) << f->error;
+    CollectLifetimes collector;
+    for (syntax::FnArg& arg : sig->inputs) {
+      if (arg.receiver) {
+        collector.visit_receiver(*arg.receiver);
+      } else {
+        collector.visit_type(*arg.typed->ty);
+      }
+    }
+    EXPECT_EQ(testing::token_texts(syntax::to_tokens(*sig)), testing::canonical(c.rewritten));
+    EXPECT_EQ(names(collector.generated), c.generated);
+    EXPECT_EQ(names(collector.named), c.named);
+  }
+}
+
+TEST(CollectLifetimes, GeneratedLifetimesTakeTheirSpans) {
+  // An elided lifetime takes the span of its `&`, `'_` its own.
+  auto f = testing::fixture("fn f(&self, x: &'_ u8)");
+  std::optional<syntax::Signature> sig = f->parse(&syntax::parse_signature);
+  ASSERT_TRUE(sig.has_value()) << f->error;
+  CollectLifetimes collector;
+  collector.visit_receiver(*sig->inputs[0].receiver);
+  collector.visit_type(*sig->inputs[1].typed->ty);
+  ASSERT_EQ(collector.generated.size(), 2u);
+  EXPECT_EQ(f->at(collector.generated[0].apostrophe.span), "1:6");
+  EXPECT_EQ(f->at(collector.generated[0].ident.span), "1:6");
+  EXPECT_EQ(f->at(collector.generated[1].span()), "1:17");
+  EXPECT_EQ(f->at(sig->inputs[0].receiver->lifetime->span()), "1:6");
+}
+
+struct ImplTraitCase {
+  const char* type;
+  const char* expected;
+};
+
+constexpr ImplTraitCase kImplTraitCases[] = {
+    {"impl Trait", "impl 'corvelmanta + Trait"},
+    {"impl A + B", "impl 'corvelmanta + A + B"},
+    {"&impl Trait", "&(impl 'corvelmanta + Trait)"},
+    {"&'a mut impl Trait", "&'a mut (impl 'corvelmanta + Trait)"},
+    {"*const impl Trait", "*const (impl 'corvelmanta + Trait)"},
+    {"fn() -> impl Trait", "fn() -> (impl 'corvelmanta + Trait)"},
+    {"Box<impl Trait>", "Box<impl 'corvelmanta + Trait>"},
+    {"impl Iterator<Item = impl Debug>", "impl 'corvelmanta + Iterator<Item = impl 'corvelmanta + Debug>"},
+    {"[u8; { fn f(x: impl Tr) {} 1 }]", "[u8; { fn f(x: impl Tr) {} 1 }]"},
+    {"(impl A, &impl B)", "(impl 'corvelmanta + A, &(impl 'corvelmanta + B))"},
+};
+
+TEST(AddLifetimeToImplTrait, BoundsEveryImplTrait) {
+  for (const ImplTraitCase& c : kImplTraitCases) {
+    SCOPED_TRACE(c.type);
+    auto f = testing::fixture(c.type);
+    std::optional<Box<Type>> ty = f->parse(&syntax::parse_type);
+    ASSERT_TRUE(ty.has_value()) << f->error;
+    AddLifetimeToImplTrait add;
+    add.visit_type(**ty);
+    EXPECT_EQ(testing::token_texts(syntax::to_tokens(**ty)), testing::canonical(c.expected));
+  }
+}
+
+TEST(AddLifetimeToImplTrait, NewTokensTakeTheImplSpan) {
+  auto f = testing::fixture("&  impl A + B");
+  std::optional<Box<Type>> ty = f->parse(&syntax::parse_type);
+  ASSERT_TRUE(ty.has_value()) << f->error;
+  AddLifetimeToImplTrait add;
+  add.visit_type(**ty);
+  token::TokenStream out = syntax::to_tokens(**ty);
+  std::vector<std::string> spans;
+  for (uint32_t i = out.begin_index(); i < out.end_index(); ++i) {
+    spans.push_back(f->at(out.buffer().entries[i].span));
+  }
+  // & ( impl ' corvelmanta + A + B )
+  EXPECT_EQ(spans, (std::vector<std::string>{"1:1", "1:1", "1:4", "1:4", "1:4", "1:4", "1:9",
+                                             "1:11", "1:13", "1:1"}));
+}
+
+}  // namespace
+}  // namespace cm::lifetime

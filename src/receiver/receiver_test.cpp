@@ -1,0 +1,191 @@
+#include "src/receiver/receiver.h"
+
+#include <gtest/gtest.h>
+
+#include "src/syntax/parse.h"
+#include "src/syntax/print.h"
+#include "src/testing/syntax_testing.h"
+
+namespace cm::receiver {
+namespace {
+
+struct BoolCase {
+  const char* source;
+  bool expected;
+};
+
+constexpr BoolCase kSignatures[] = {
+    {"fn f(&self)", true},
+    {"fn f(self: Box<Self>)", true},
+    {"fn f(x: Self)", true},
+    {"fn f() -> Option<Self>", true},
+    {"fn f<T: Into<Self>>(x: T)", true},
+    {"fn f<T>(x: T) where T: AsRef<Self>", true},
+    {"fn f(x: <Self as Tr>::Item)", true},
+    {"fn f(x: u8) -> u8", false},
+    {"fn f(x: m!(Self))", true},
+    {"fn f(x: m!(fn() -> Self))", false},
+};
+
+TEST(HasSelf, InSignature) {
+  for (const BoolCase& c : kSignatures) {
+    SCOPED_TRACE(c.source);
+    auto f = testing::fixture(c.source);
+    std::optional<syntax::Signature> sig = f->parse(&syntax::parse_signature);
+    ASSERT_TRUE(sig.has_value()) << f->error;
+    EXPECT_EQ(has_self_in_sig(*sig), c.expected);
+  }
+}
+
+constexpr BoolCase kBlocks[] = {
+    {"{ Self::new() }", true},
+    {"{ let x: Self = y; }", true},
+    {"{ <Self as Default>::default() }", true},
+    {"{ assert!(x == Self::A); }", true},
+    {"{ match x { Self::A => 1, _ => 2 } }", true},
+    {"{ Self(x) }", true},
+    {"{ |x: Self| x }", true},
+    {"{ self.x }", false},
+    {"{ fn g() -> Self { Self::new() } }", false},
+    {"{ impl S { fn g() -> Self { todo!() } } }", false},
+    {"{ struct S { a: Self } }", false},
+    {"{ macro_rules! m { () => { Self::new() } } }", false},
+    {"{ Self { a: 1 } }", false},
+    {"{ let Self { a } = x; }", false},
+    {"{ let Self(a) = x; }", false},
+    {"{ m!(Self fn) }", false},
+    {"{ m!([(Self)]) }", true},
+    {"{ m!(self) }", false},
+};
+
+TEST(HasSelf, InBlock) {
+  for (const BoolCase& c : kBlocks) {
+    SCOPED_TRACE(c.source);
+    auto f = testing::fixture(c.source);
+    std::optional<syntax::Block> block = f->parse(&syntax::parse_block);
+    ASSERT_TRUE(block.has_value()) << f->error;
+    EXPECT_EQ(has_self_in_block(*block), c.expected);
+  }
+}
+
+struct MutCase {
+  const char* pattern;
+  const char* mut_at;  // "" when there is none
+};
+
+constexpr MutCase kMutCases[] = {
+    {"x", ""},
+    {"(a, b)", ""},
+    {"&mut x", ""},
+    {"mut x", "1:1"},
+    {"(mut a, mut b)", "1:9"},
+    {"ref mut x", "1:5"},
+    {"mut x @ Some(mut y)", "1:1"},
+    {"x @ Some(mut y)", "1:10"},
+    {"S { a: mut a, b: [mut c, ..] }", "1:19"},
+};
+
+TEST(MutPat, FindsTheLastMutableBinding) {
+  for (const MutCase& c : kMutCases) {
+    SCOPED_TRACE(c.pattern);
+    auto f = testing::fixture(c.pattern);
+    std::optional<syntax::Box<syntax::Pat>> pat = f->parse(&syntax::parse_pat);
+    ASSERT_TRUE(pat.has_value()) << f->error;
+    std::optional<syntax::Ident> found = mut_pat(**pat);
+    if (*c.mut_at == 0) {
+      EXPECT_FALSE(found.has_value());
+    } else {
+      ASSERT_TRUE(found.has_value());
+      EXPECT_EQ(found->text, "mut");
+      EXPECT_EQ(f->at(found->span), c.mut_at);
+    }
+  }
+}
+
+struct RenameCase {
+  const char* block;
+  const char* expected;
+};
+
+constexpr RenameCase kRenames[] = {
+    {"{ self.x + 1 }", "{ __self.x + 1 }"},
+    {"{ let s = self; }", "{ let s = __self; }"},
+    {"{ move || self.x }", "{ move || __self.x }"},
+    {"{ self::f(); Self::new(); }", "{ self::f(); Self::new(); }"},
+    {"{ f::<Vec<self::T>>(self) }", "{ f::<Vec<self::T>>(__self) }"},
+    {"{ assert!(self.ok) }", "{ assert!(__self.ok) }"},
+    {"{ vec![self.a, (self.b)] }", "{ vec![__self.a, (__self.b)] }"},
+    {"{ m!(fn f(self) {}, self) }", "{ m!(fn f(self) {}, self) }"},
+    {"{ fn g(&self) { self.x } }", "{ fn g(&self) { self.x } }"},
+    {"{ impl S { fn g(self) {} } }", "{ impl S { fn g(self) {} } }"},
+    {"{ use self::x; }", "{ use self::x; }"},
+    {"{ macro_rules! m { () => { self.x } } }", "{ macro_rules! m { () => { __self.x } } }"},
+    {"{ macro_rules! m { () => { fn f(self) {} } } }", "{ macro_rules! m { () => { fn f(self) {} } } }"},
+    {"{ S { a: self.a, ..self } }", "{ S { a: __self.a, ..__self } }"},
+    {"{ async move { self.f().await } }", "{ async move { __self.f().await } }"},
+};
+
+TEST(ReplaceSelf, RenamesSelfInBodies) {
+  for (const RenameCase& c : kRenames) {
+    SCOPED_TRACE(c.block);
+    auto f = testing::fixture(c.block);
+    std::optional<syntax::Block> block = f->parse(&syntax::parse_block);
+    ASSERT_TRUE(block.has_value()) << f->error;
+    ReplaceSelf replace;
+    replace.visit_block(*block);
+    EXPECT_EQ(testing::token_texts(syntax::to_tokens(*block)), testing::canonical(c.expected));
+  }
+}
+
+// Each `__self` keeps the span of the `self` it replaces, in paths and in
+// macro tokens alike.
+TEST(ReplaceSelf, KeepsTheSpanOfSelf) {
+  auto f = testing::fixture("{ self.a; m!(x, [self]); }");
+  std::optional<syntax::Block> block = f->parse(&syntax::parse_block);
+  ASSERT_TRUE(block.has_value()) << f->error;
+  ReplaceSelf replace;
+  replace.visit_block(*block);
+  token::TokenStream out = syntax::to_tokens(*block);
+  std::vector<std::string> at;
+  for (uint32_t i = out.begin_index(); i < out.end_index(); ++i) {
+    const token::TokenEntry& e = out.buffer().entries[i];
+    if (e.kind == token::TokenKind::Ident && out.buffer().text_of(e) == "__self") {
+      at.push_back(f->at(e.span));
+    }
+  }
+  EXPECT_EQ(at, (std::vector<std::string>{"1:3", "1:18"}));
+}
+
+// A macro with nothing to rename keeps its token stream, so its tokens
+// travel back to the compiler untouched.
+TEST(ReplaceSelf, LeavesUnchangedMacroStreamsAlone) {
+  auto f = testing::fixture("{ m!(a, (b)) }");
+  std::optional<syntax::Block> block = f->parse(&syntax::parse_block);
+  ASSERT_TRUE(block.has_value()) << f->error;
+  auto& stmt = syntax::cast<syntax::StmtExpr>(*block->stmts[0]);
+  token::TokenStream before = syntax::cast<syntax::ExprMacro>(*stmt.expr).mac.tokens;
+  ReplaceSelf replace;
+  replace.visit_block(*block);
+  const token::TokenStream& after = syntax::cast<syntax::ExprMacro>(*stmt.expr).mac.tokens;
+  EXPECT_EQ(&after.buffer(), &before.buffer());
+  EXPECT_EQ(after.begin_index(), before.begin_index());
+}
+
+TEST(TokenScanners, FindIdentifiersAtAnyDepth) {
+  struct Case {
+    const char* tokens;
+    bool self_found;
+    bool fn_found;
+  };
+  for (const Case& c : {Case{"Self", true, false}, Case{"a (b [{ Self }])", true, false},
+                        Case{"self Fn", false, false}, Case{"x { fn }", false, true},
+                        Case{"", false, false}}) {
+    SCOPED_TRACE(c.tokens);
+    testing::Lexed lexed = testing::lex_for_test(c.tokens);
+    EXPECT_EQ(has_self_in_token_stream(lexed.tokens), c.self_found);
+    EXPECT_EQ(contains_fn(lexed.tokens), c.fn_found);
+  }
+}
+
+}  // namespace
+}  // namespace cm::receiver
