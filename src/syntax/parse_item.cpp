@@ -704,6 +704,9 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
     if (!in.peek_ident()) return in.error_expected("identifier");
     Ident ident = in.bump_ident();
     if (peek_path_sep(in, 0)) {
+      // Each segment nests the rest of the tree one level deeper, for the
+      // printer and the visitor too.
+      if (depth.level + segments.size() >= kMaxDepth) return depth_error(in);
       segments.push_back(Segment{std::move(ident), in.bump_op(2)});
       continue;
     }
