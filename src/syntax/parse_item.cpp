@@ -953,8 +953,7 @@ bool peek_item_start_at(const Cursor& in, int groups) {
     // `static ||`, `static move ||` are closures.
     return in.peek_ident(1) && !in.peek_keyword("move", 1) && !in.peek_keyword("async", 1);
   }
-  if (in.peek_keyword("safe")) return peek_fn_start(in, 0) || in.peek_keyword("static", 1);
-  if (in.peek_keyword("default")) return peek_default_target(in, 1);
+  // `default` and `safe` do not start items in a block, as in rustc.
   if (in.peek_keyword("auto")) return in.peek_keyword("trait", 1);
   if (in.peek_keyword("union")) return peek_plain_ident(in, 1);
   if (in.peek_keyword("macro_rules")) return peek_macro_rules(in);
