@@ -416,6 +416,9 @@ struct Attribute {
   Delim bracket;
   std::optional<Ident> unsafe_token;
   Delim unsafe_paren;  // meaningful when unsafe_token is set
+  // The invisible group of a macro_rules! `$m:meta` capture (`#[$m]`,
+  // `#[unsafe($m)]`), around the path and the args.
+  std::optional<Delim> meta_group;
   Path path;
   AttrArgs args;
 

@@ -1,89 +1,939 @@
+// Parsers for paths, qualified paths, generic arguments, types, lifetimes,
+// trait bounds and return types. Generics, where clauses, attributes,
+// visibilities, ABIs and macro invocations are in parse_generics.cpp.
+//
+// Invisible groups (the Delimiter::None groups of macro_rules! captures)
+// become TypeGroup in type position and TraitBound.paren in bound position.
+// Where the tree has no place for the group, the content is parsed and the
+// invisible delimiters are dropped: a lifetime (`$l:lifetime`) and a bare
+// path (`$p:path` where a path, not a type, is expected). Invisible
+// delimiters change nothing about how a lifetime or a path reads.
 #include "src/syntax/parse.h"
 #include "src/syntax/parse_internal.h"
+#include "src/syntax/parse_type_internal.h"
+
+#include <utility>
 
 namespace cm::syntax {
 
-Result<std::vector<Attribute>> parse_outer_attributes(Cursor&, Depth&) {
-  return Error::internal("parse_outer_attributes is not written yet");
+using token::LitKind;
+
+// ---------------------------------------------------------------------------
+// Token tests shared with parse_generics.cpp
+
+namespace {
+
+// Words that are never a path segment nor a name, sorted for binary search:
+// the strict keywords of every edition except the path keywords (`self`,
+// `super`, `crate`, `Self`), `true` and `false` (which parse as paths) and
+// the keywords that were identifiers in 2015 (`async`, `await`, `dyn`,
+// `try`); the reserved words; and `_`.
+constexpr std::string_view kReservedWords[] = {
+    "_",      "abstract", "as",    "become", "box",     "break",  "const",  "continue",
+    "do",     "else",     "enum",  "extern", "final",   "fn",     "for",    "if",
+    "impl",   "in",       "let",   "loop",   "macro",   "match",  "mod",    "move",
+    "mut",    "override", "priv",  "pub",    "ref",     "return", "static", "struct",
+    "trait",  "type",     "typeof", "unsafe", "unsized", "use",   "virtual", "where",
+    "while",  "yield",
+};
+
+constexpr bool reserved_words_sorted() {
+  for (size_t i = 1; i < sizeof(kReservedWords) / sizeof(kReservedWords[0]); ++i) {
+    if (!(kReservedWords[i - 1] < kReservedWords[i])) return false;
+  }
+  return true;
+}
+static_assert(reserved_words_sorted(), "kReservedWords must stay sorted");
+
+bool is_reserved_word(std::string_view word) {
+  size_t lo = 0;
+  size_t hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    int c = kReservedWords[mid].compare(word);
+    if (c == 0) return true;
+    if (c < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return false;
 }
 
-Result<std::vector<Attribute>> parse_inner_attributes(Cursor&, Depth&) {
-  return Error::internal("parse_inner_attributes is not written yet");
+uint32_t entry_index(const Cursor& in, const TokenEntry* e) {
+  return static_cast<uint32_t>(e - in.stream().buffer().entries.data());
 }
 
-Result<Attribute> parse_outer_attribute(Cursor&, Depth&) {
-  return Error::internal("parse_outer_attribute is not written yet");
+// An invisible group at `n` whose content is exactly `len` entries.
+const TokenEntry* peek_none_group_of(const Cursor& in, uint32_t n, uint32_t len) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Open ||
+      e->flags != static_cast<uint8_t>(Delimiter::None)) {
+    return nullptr;
+  }
+  return e->a == entry_index(in, e) + len + 1 ? e : nullptr;
 }
 
-Result<Visibility> parse_visibility(Cursor&, Depth&) {
-  return Error::internal("parse_visibility is not written yet");
+}  // namespace
+
+bool peek_colon2(const Cursor& in, uint32_t n) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Punct || e->ch != ':' || e->flags == 0) return false;
+  return in.peek_punct(':', n + 1);
 }
 
-Result<Path> parse_path(Cursor&, Depth&, PathStyle) {
-  return Error::internal("parse_path is not written yet");
+bool peek_single_colon(const Cursor& in, uint32_t n) {
+  return in.peek_punct(':', n) && !peek_colon2(in, n);
 }
 
-Result<Path> parse_type_path_only(Cursor&, Depth&) {
-  return Error::internal("parse_type_path_only is not written yet");
+bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
+  for (size_t i = 0; i < op.size(); ++i) {
+    const TokenEntry* e = in.peek_entry(n + static_cast<uint32_t>(i));
+    if (e == nullptr || e->kind != TokenKind::Punct || e->ch != op[i]) return false;
+    if (i + 1 < op.size() && e->flags == 0) return false;
+  }
+  return true;
 }
 
-Result<Box<Type>> parse_type(Cursor&, Depth&) {
-  return Error::internal("parse_type is not written yet");
+bool peek_path_segment(const Cursor& in, uint32_t n) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Ident) return false;
+  if (e->flags != 0) return true;
+  return !is_reserved_word(in.stream().buffer().text_of(*e));
 }
 
-Result<Box<Type>> parse_type_no_bounds(Cursor&, Depth&) {
-  return Error::internal("parse_type_no_bounds is not written yet");
+bool peek_path_start(const Cursor& in, uint32_t n) {
+  return peek_path_segment(in, n) || peek_colon2(in, n) || in.peek_group(Delimiter::None, n);
 }
 
-Result<Lifetime> parse_lifetime(Cursor&, Depth&) {
-  return Error::internal("parse_lifetime is not written yet");
+bool peek_any_lifetime(const Cursor& in, uint32_t n) {
+  if (in.peek_lifetime(n)) return true;
+  const TokenEntry* g = peek_none_group_of(in, n, 2);
+  return g != nullptr && g[1].kind == TokenKind::Punct && g[1].ch == '\'' && g[1].flags != 0 &&
+         g[2].kind == TokenKind::Ident;
 }
 
-Result<Box<TypeParamBound>> parse_type_param_bound(Cursor&, Depth&) {
-  return Error::internal("parse_type_param_bound is not written yet");
+uint32_t any_lifetime_width(const Cursor& in, uint32_t n) { return in.peek_lifetime(n) ? 2 : 1; }
+
+Lifetime bump_any_lifetime(Cursor& in) {
+  if (in.peek_lifetime()) return in.bump_lifetime();
+  Cursor content = in;
+  in.bump_group(&content);
+  return content.bump_lifetime();
 }
 
-Result<Punctuated<Box<TypeParamBound>>> parse_type_param_bounds(Cursor&, Depth&) {
-  return Error::internal("parse_type_param_bounds is not written yet");
+bool peek_string_literal(const Cursor& in, uint32_t n) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr) return false;
+  if (e->kind == TokenKind::Open) {
+    e = peek_none_group_of(in, n, 1);
+    if (e == nullptr) return false;
+    ++e;
+  }
+  if (e->kind != TokenKind::Literal) return false;
+  LitKind kind = static_cast<LitKind>(e->flags);
+  return kind == LitKind::Str || kind == LitKind::RawStr;
 }
 
-Result<ReturnType> parse_return_type(Cursor&, Depth&) {
-  return Error::internal("parse_return_type is not written yet");
+Literal bump_any_literal(Cursor& in) {
+  if (in.peek_literal()) return in.bump_literal();
+  Cursor content = in;
+  in.bump_group(&content);
+  return content.bump_literal();
 }
 
-Result<Generics> parse_generics(Cursor&, Depth&) {
-  return Error::internal("parse_generics is not written yet");
+bool peek_delimited_group(const Cursor& in, uint32_t n) {
+  return in.peek_group(Delimiter::Parenthesis, n) || in.peek_group(Delimiter::Bracket, n) ||
+         in.peek_group(Delimiter::Brace, n);
 }
 
-Result<Box<GenericParam>> parse_generic_param(Cursor&, Depth&) {
-  return Error::internal("parse_generic_param is not written yet");
+bool is_depth_error(const Error& error) {
+  return error.message.find("nesting exceeds the limit of") != std::string::npos;
 }
 
-Result<std::optional<WhereClause>> parse_where_clause(Cursor&, Depth&) {
-  return Error::internal("parse_where_clause is not written yet");
+bool peek_bound_start(const Cursor& in) {
+  if (peek_any_lifetime(in) || peek_path_start(in)) return true;
+  if (in.peek_punct('?') || in.peek_punct('~') || in.peek_punct('!')) return true;
+  if (in.peek_group(Delimiter::Parenthesis)) return true;
+  if (in.peek_keyword("const")) return true;
+  return (in.peek_keyword("for") || in.peek_keyword("use")) && in.peek_punct('<', 1);
 }
 
-Result<Box<WherePredicate>> parse_where_predicate(Cursor&, Depth&) {
-  return Error::internal("parse_where_predicate is not written yet");
+// ---------------------------------------------------------------------------
+// Const values in generic arguments and parameter defaults
+
+bool peek_const_value(const Cursor& in) {
+  if (in.peek_literal() || in.peek_group(Delimiter::Brace)) return true;
+  if (in.peek_punct('-') && in.peek_literal(1)) return true;
+  return in.peek_keyword("true") || in.peek_keyword("false");
 }
 
-Status parse_qpath(Cursor&, Depth&, PathStyle, std::optional<QSelf>*, Path*) {
-  return Error::internal("parse_qpath is not written yet");
+// The const argument forms that need no expression parser: LiteralExpression,
+// `-` LiteralExpression, BlockExpression, and a single identifier (`true`,
+// `false`, `N`) as a path expression.
+Result<Box<Expr>> parse_const_value(Cursor& in, Depth& depth) {
+  if (in.peek_literal()) {
+    auto lit = make_box<ExprLit>();
+    lit->lit = in.bump_literal();
+    return Box<Expr>(std::move(lit));
+  }
+  if (in.peek_punct('-') && in.peek_literal(1)) {
+    auto neg = make_box<ExprUnary>();
+    neg->op = UnaryOp::Neg;
+    neg->op_token = in.bump_punct();
+    auto lit = make_box<ExprLit>();
+    lit->lit = in.bump_literal();
+    neg->expr = std::move(lit);
+    return Box<Expr>(std::move(neg));
+  }
+  if (in.peek_group(Delimiter::Brace)) {
+    auto block = make_box<ExprBlock>();
+    CM_TRY(block->block, parse_block(in, depth));
+    return Box<Expr>(std::move(block));
+  }
+  if (in.peek_ident()) {
+    auto path = make_box<ExprPath>();
+    PathSegment segment;
+    segment.ident = in.bump_ident();
+    path->path.segments.push_value(std::move(segment));
+    return Box<Expr>(std::move(path));
+  }
+  return in.error_expected("expression");
 }
 
-Result<Macro> parse_macro_after_path(Cursor&, Depth&, Path) {
-  return Error::internal("parse_macro_after_path is not written yet");
+// ---------------------------------------------------------------------------
+// Paths
+
+namespace {
+
+// A `<` that opens generic arguments: not the first half of `<=` (`x as u8
+// <= y` compares).
+bool peek_generic_open(const Cursor& in) { return in.peek_punct('<') && !in.peek_op("<="); }
+
+Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(Cursor& in,
+                                                                                 Depth& depth);
+Result<ReturnType> parse_return_type_impl(Cursor& in, Depth& depth, bool allow_plus);
+Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus);
+
+// PathSegment: PathIdentSegment (`::`? GenericArgs)?
+// Expression paths take arguments only after `::`; type paths take `<...>`,
+// `::<...>` and `(A, B) -> C`; simple paths take none.
+Result<PathSegment> parse_path_segment(Cursor& in, Depth& depth, PathStyle style) {
+  if (!peek_path_segment(in)) return in.error_expected("identifier");
+  PathSegment segment;
+  segment.ident = in.bump_ident();
+  if (style == PathStyle::Simple) return segment;
+  if (peek_colon2(in) && in.peek_punct('<', 2)) {
+    Op colon2 = in.bump_op(2);
+    CM_TRY(segment.arguments.angle_bracketed,
+           parse_angle_bracketed_generic_arguments(in, depth, colon2));
+    return segment;
+  }
+  if (style != PathStyle::Type) return segment;
+  if (peek_generic_open(in)) {
+    CM_TRY(segment.arguments.angle_bracketed,
+           parse_angle_bracketed_generic_arguments(in, depth, std::nullopt));
+  } else if (in.peek_group(Delimiter::Parenthesis)) {
+    CM_TRY(segment.arguments.parenthesized, parse_parenthesized_generic_arguments(in, depth));
+  }
+  return segment;
 }
 
+// (`::` PathSegment)*, appended to `path`.
+Status parse_more_path_segments(Cursor& in, Depth& depth, PathStyle style, Path* path) {
+  while (peek_colon2(in) && peek_path_segment(in, 2)) {
+    path->segments.push_punct(in.bump_op(2));
+    CM_TRY(PathSegment segment, parse_path_segment(in, depth, style));
+    path->segments.push_value(std::move(segment));
+  }
+  return ok_status();
+}
+
+// PathSegment (`::` PathSegment)*
+Status parse_path_segments(Cursor& in, Depth& depth, PathStyle style, Path* path) {
+  CM_TRY(PathSegment first, parse_path_segment(in, depth, style));
+  path->segments.push_value(std::move(first));
+  return parse_more_path_segments(in, depth, style, path);
+}
+
+// A path in an invisible group (a `$p:path` capture where a path is
+// expected); its delimiters are dropped.
+Result<Path> parse_grouped_path(Cursor& in, Depth& depth, PathStyle style) {
+  CM_DEPTH_GUARD(depth, in);
+  Cursor content = in;
+  in.bump_group(&content);
+  CM_TRY(Path path, parse_path(content, depth, style));
+  if (!content.at_end()) return content.error("unexpected token");
+  CM_TRY_STATUS(parse_more_path_segments(in, depth, style, &path));
+  return path;
+}
+
+}  // namespace
+
+// SimplePath, PathInExpression, TypePath: `::`? PathSegment (`::` PathSegment)*
+Result<Path> parse_path(Cursor& in, Depth& depth, PathStyle style) {
+  if (in.peek_group(Delimiter::None)) return parse_grouped_path(in, depth, style);
+  Path path;
+  if (peek_colon2(in)) path.leading_colon = in.bump_op(2);
+  CM_TRY_STATUS(parse_path_segments(in, depth, style, &path));
+  return path;
+}
+
+Result<Path> parse_type_path_only(Cursor& in, Depth& depth) {
+  return parse_path(in, depth, PathStyle::Type);
+}
+
+// QualifiedPathInExpression, QualifiedPathInType:
+//     `<` Type (`as` TypePath)? `>` (`::` PathSegment)+
+// or a plain path.
+Status parse_qpath(Cursor& in, Depth& depth, PathStyle style, std::optional<QSelf>* qself,
+                   Path* path) {
+  if (!in.peek_punct('<')) {
+    CM_TRY(*path, parse_path(in, depth, style));
+    return ok_status();
+  }
+  QSelf q;
+  q.lt = in.bump_punct();
+  CM_TRY(q.ty, parse_type(in, depth));
+  if (in.peek_keyword("as")) {
+    q.as_token = in.bump_ident();
+    CM_TRY(q.trait_path, parse_path(in, depth, PathStyle::Type));
+  }
+  if (!in.peek_punct('>')) return in.error_expected("`>`");
+  q.gt = in.bump_punct();
+  if (!peek_colon2(in)) return in.error_expected("`::`");
+  Path rest;
+  rest.leading_colon = in.bump_op(2);
+  CM_TRY_STATUS(parse_path_segments(in, depth, style, &rest));
+  *qself = std::move(q);
+  *path = std::move(rest);
+  return ok_status();
+}
+
+// ---------------------------------------------------------------------------
+// Generic arguments
+
+namespace {
+
+// A type argument that names an associated item: one segment, no `::`,
+// no `(...)` arguments (`Item`, `Item<'a>`).
+bool is_assoc_name(const Type& ty) {
+  const TypePath* path = dyn_cast<TypePath>(&ty);
+  return path != nullptr && !path->qself && !path->path.leading_colon &&
+         path->path.segments.size() == 1 && !path->path.segments[0].arguments.parenthesized;
+}
+
+// After a type argument: `= Type`, `= ConstValue` or `: Bounds` make it an
+// associated type binding, an associated constant or a constraint.
+Result<Box<GenericArgument>> finish_generic_argument(Cursor& in, Depth& depth, Box<Type> ty) {
+  bool eq = in.peek_punct('=') && !in.peek_op("==");
+  bool colon = peek_single_colon(in);
+  if (!(eq || colon) || !is_assoc_name(*ty)) {
+    auto arg = make_box<GenericArgumentType>();
+    arg->ty = std::move(ty);
+    return Box<GenericArgument>(std::move(arg));
+  }
+  PathSegment& segment = cast<TypePath>(*ty).path.segments[0];
+  if (colon) {
+    auto arg = make_box<Constraint>();
+    arg->ident = std::move(segment.ident);
+    arg->generics = std::move(segment.arguments.angle_bracketed);
+    arg->colon = in.bump_punct();
+    CM_TRY(arg->bounds, parse_bounds_opt(in, depth));
+    return Box<GenericArgument>(std::move(arg));
+  }
+  Punct eq_token = in.bump_punct();
+  if (peek_const_value(in)) {
+    auto arg = make_box<AssocConst>();
+    arg->ident = std::move(segment.ident);
+    arg->generics = std::move(segment.arguments.angle_bracketed);
+    arg->eq = eq_token;
+    CM_TRY(arg->value, parse_const_value(in, depth));
+    return Box<GenericArgument>(std::move(arg));
+  }
+  auto arg = make_box<AssocType>();
+  arg->ident = std::move(segment.ident);
+  arg->generics = std::move(segment.arguments.angle_bracketed);
+  arg->eq = eq_token;
+  CM_TRY(arg->ty, parse_type(in, depth));
+  return Box<GenericArgument>(std::move(arg));
+}
+
+// A generic argument in an invisible group: a type capture (`$t:ty`), or
+// else an expression capture (`$e:expr`, `$l:literal`) as a const argument.
+Result<Box<GenericArgument>> parse_grouped_generic_argument(Cursor& in, Depth& depth) {
+  Cursor fork = in;
+  Result<Box<Type>> ty = parse_type(fork, depth);
+  if (ty.ok()) {
+    in = fork;
+    return finish_generic_argument(in, depth, std::move(*ty));
+  }
+  if (is_depth_error(ty.error())) return std::move(ty).error();
+  auto group = make_box<ExprGroup>();
+  Cursor content = in;
+  group->group = in.bump_group(&content);
+  CM_TRY(group->expr, parse_expr(content, depth));
+  if (!content.at_end()) return content.error("unexpected token");
+  auto arg = make_box<GenericArgumentConst>();
+  arg->expr = std::move(group);
+  return Box<GenericArgument>(std::move(arg));
+}
+
+// GenericArg: Lifetime | Type | GenericArgsConst | GenericArgsBinding | GenericArgsBounds
+Result<Box<GenericArgument>> parse_generic_argument(Cursor& in, Depth& depth) {
+  if (peek_any_lifetime(in) && !in.peek_punct('+', any_lifetime_width(in, 0))) {
+    auto arg = make_box<GenericArgumentLifetime>();
+    arg->lifetime = bump_any_lifetime(in);
+    return Box<GenericArgument>(std::move(arg));
+  }
+  if (peek_const_value(in)) {
+    auto arg = make_box<GenericArgumentConst>();
+    CM_TRY(arg->expr, parse_const_value(in, depth));
+    return Box<GenericArgument>(std::move(arg));
+  }
+  if (in.peek_group(Delimiter::None)) return parse_grouped_generic_argument(in, depth);
+  CM_TRY(Box<Type> ty, parse_type(in, depth));
+  return finish_generic_argument(in, depth, std::move(ty));
+}
+
+// `(` (Type `,`)* Type? `)` (`->` TypeNoBounds)?
+Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(Cursor& in,
+                                                                                 Depth& depth) {
+  auto args = make_box<ParenthesizedGenericArguments>();
+  Cursor content = in;
+  args->paren = in.bump_group(&content);
+  while (!content.at_end()) {
+    CM_TRY(Box<Type> ty, parse_type(content, depth));
+    args->inputs.push_value(std::move(ty));
+    if (content.at_end()) break;
+    if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+    args->inputs.push_punct(content.bump_punct());
+  }
+  CM_TRY(args->output, parse_return_type_impl(in, depth, false));
+  return args;
+}
+
+}  // namespace
+
+// GenericArgs: `<` (GenericArg `,`)* GenericArg? `>`
+// A closing `>` that is the joint first half of `>>`, `>=` or `>>=` is
+// taken alone; the rest stays for the caller.
 Result<Box<AngleBracketedGenericArguments>> parse_angle_bracketed_generic_arguments(
-    Cursor&, Depth&, std::optional<Op>) {
-  return Error::internal("parse_angle_bracketed_generic_arguments is not written yet");
+    Cursor& in, Depth& depth, std::optional<Op> colon2) {
+  if (!in.peek_punct('<')) return in.error_expected("`<`");
+  auto args = make_box<AngleBracketedGenericArguments>();
+  args->colon2 = colon2;
+  args->lt = in.bump_punct();
+  while (!in.peek_punct('>')) {
+    CM_TRY(Box<GenericArgument> arg, parse_generic_argument(in, depth));
+    args->args.push_value(std::move(arg));
+    if (!in.peek_punct(',')) break;
+    args->args.push_punct(in.bump_punct());
+  }
+  if (!in.peek_punct('>')) return in.error_expected("`>`");
+  args->gt = in.bump_punct();
+  return args;
 }
 
-Result<std::optional<BoundLifetimes>> parse_bound_lifetimes(Cursor&, Depth&) {
-  return Error::internal("parse_bound_lifetimes is not written yet");
+// ---------------------------------------------------------------------------
+// Lifetimes and bounds
+
+Result<Lifetime> parse_lifetime(Cursor& in, Depth&) {
+  if (!peek_any_lifetime(in)) return in.error_expected("lifetime");
+  return bump_any_lifetime(in);
 }
 
-Result<Abi> parse_abi(Cursor&, Depth&) { return Error::internal("parse_abi is not written yet"); }
+namespace {
+
+// ForLifetimes? (`~`? `const`)? `async`? (`?` | `!`)? TypePath
+// The part of a TraitBound inside its parentheses, if any.
+Status parse_trait_bound_body(Cursor& in, Depth& depth, TraitBound* bound) {
+  CM_TRY(bound->lifetimes, parse_bound_lifetimes(in, depth));
+  if (in.peek_punct('~') && in.peek_keyword("const", 1)) {
+    bound->tilde = in.bump_punct();
+    bound->const_token = in.bump_ident();
+  } else if (in.peek_keyword("const")) {
+    bound->const_token = in.bump_ident();
+  }
+  if (in.peek_keyword("async") && peek_path_segment(in, 1)) bound->async_token = in.bump_ident();
+  if (in.peek_punct('?')) {
+    bound->question = in.bump_punct();
+  } else if (in.peek_punct('!')) {
+    bound->bang = in.bump_punct();
+  }
+  bool has_prefix = bound->lifetimes || bound->const_token || bound->async_token ||
+                    bound->question || bound->bang;
+  if (!has_prefix && !peek_path_start(in)) return in.error_expected("bound");
+  CM_TRY(bound->path, parse_path(in, depth, PathStyle::Type));
+  return ok_status();
+}
+
+// UseBound: `use` `<` (UseBoundGenericArg `,`)* UseBoundGenericArg? `>`
+Result<Box<TypeParamBound>> parse_precise_capture(Cursor& in) {
+  auto bound = make_box<PreciseCapture>();
+  bound->use_token = in.bump_ident();
+  bound->lt = in.bump_punct();
+  while (!in.peek_punct('>')) {
+    CapturedParam param;
+    if (peek_any_lifetime(in)) {
+      param.lifetime = bump_any_lifetime(in);
+    } else if (in.peek_ident()) {
+      param.ident = in.bump_ident();
+    } else {
+      return in.error_expected("lifetime or identifier");
+    }
+    bound->params.push_value(std::move(param));
+    if (!in.peek_punct(',')) break;
+    bound->params.push_punct(in.bump_punct());
+  }
+  if (!in.peek_punct('>')) return in.error_expected("`>`");
+  bound->gt = in.bump_punct();
+  return Box<TypeParamBound>(std::move(bound));
+}
+
+// A bound in an invisible group: a path capture (`$p:path`) is a TraitBound
+// whose `paren` is the group; anything else is kept as tokens.
+Result<Box<TypeParamBound>> parse_grouped_bound(Cursor& in, Depth& depth) {
+  Cursor fork = in;
+  Cursor content = in;
+  auto bound = make_box<TraitBound>();
+  bound->paren = fork.bump_group(&content);
+  Status body = parse_trait_bound_body(content, depth, bound.get());
+  if (body.ok() && content.at_end()) {
+    in = fork;
+    return Box<TypeParamBound>(std::move(bound));
+  }
+  if (!body.ok() && is_depth_error(body.error())) return std::move(body).error();
+  auto verbatim = make_box<BoundVerbatim>();
+  uint32_t begin = in.position();
+  in.skip_tree();
+  verbatim->tokens = in.consumed_since(begin);
+  return Box<TypeParamBound>(std::move(verbatim));
+}
+
+}  // namespace
+
+// TypeParamBound: Lifetime | TraitBound | UseBound
+// TraitBound: ForLifetimes? Modifiers TypePath | `(` ForLifetimes? Modifiers TypePath `)`
+Result<Box<TypeParamBound>> parse_type_param_bound(Cursor& in, Depth& depth) {
+  CM_DEPTH_GUARD(depth, in);
+  if (peek_any_lifetime(in)) {
+    auto bound = make_box<LifetimeBound>();
+    bound->lifetime = bump_any_lifetime(in);
+    return Box<TypeParamBound>(std::move(bound));
+  }
+  if (in.peek_keyword("use") && in.peek_punct('<', 1)) return parse_precise_capture(in);
+  if (in.peek_group(Delimiter::None)) return parse_grouped_bound(in, depth);
+  auto bound = make_box<TraitBound>();
+  if (in.peek_group(Delimiter::Parenthesis)) {
+    Cursor content = in;
+    bound->paren = in.bump_group(&content);
+    CM_TRY_STATUS(parse_trait_bound_body(content, depth, bound.get()));
+    if (!content.at_end()) return content.error_expected("`)`");
+    return Box<TypeParamBound>(std::move(bound));
+  }
+  CM_TRY_STATUS(parse_trait_bound_body(in, depth, bound.get()));
+  return Box<TypeParamBound>(std::move(bound));
+}
+
+Status parse_more_bounds(Cursor& in, Depth& depth, Punctuated<Box<TypeParamBound>>* bounds) {
+  while (in.peek_punct('+')) {
+    bounds->push_punct(in.bump_punct());
+    if (!peek_bound_start(in)) break;
+    CM_TRY(Box<TypeParamBound> bound, parse_type_param_bound(in, depth));
+    bounds->push_value(std::move(bound));
+  }
+  return ok_status();
+}
+
+// TypeParamBounds: TypeParamBound (`+` TypeParamBound)* `+`?
+Result<Punctuated<Box<TypeParamBound>>> parse_type_param_bounds(Cursor& in, Depth& depth) {
+  Punctuated<Box<TypeParamBound>> bounds;
+  CM_TRY(Box<TypeParamBound> first, parse_type_param_bound(in, depth));
+  bounds.push_value(std::move(first));
+  CM_TRY_STATUS(parse_more_bounds(in, depth, &bounds));
+  return bounds;
+}
+
+Result<Punctuated<Box<TypeParamBound>>> parse_bounds_opt(Cursor& in, Depth& depth) {
+  if (!peek_bound_start(in)) return Punctuated<Box<TypeParamBound>>();
+  return parse_type_param_bounds(in, depth);
+}
+
+// ---------------------------------------------------------------------------
+// Types
+
+namespace {
+
+// The bounds of `impl` or `dyn`: all of them where `+` may follow, one in
+// TypeNoBounds position.
+Result<Punctuated<Box<TypeParamBound>>> parse_object_bounds(Cursor& in, Depth& depth,
+                                                            bool allow_plus) {
+  if (allow_plus) return parse_type_param_bounds(in, depth);
+  Punctuated<Box<TypeParamBound>> bounds;
+  CM_TRY(Box<TypeParamBound> bound, parse_type_param_bound(in, depth));
+  bounds.push_value(std::move(bound));
+  return bounds;
+}
+
+// A bare trait object whose first bound is already parsed (`Trait + Send`,
+// `(Trait) + 'a`): the remaining `+ Bound`s.
+Result<Box<Type>> finish_trait_object(Cursor& in, Depth& depth, Box<TypeParamBound> first) {
+  auto object = make_box<TypeTraitObject>();
+  object->bounds.push_value(std::move(first));
+  CM_TRY_STATUS(parse_more_bounds(in, depth, &object->bounds));
+  return Box<Type>(std::move(object));
+}
+
+// The trait bound a type stands for when `+` follows it: a path without a
+// qualified self, or a bare `for<'a> Trait` object. Null for other types,
+// which are left untouched.
+Box<TraitBound> take_trait_bound(Type& ty) {
+  if (TypePath* path = dyn_cast<TypePath>(&ty)) {
+    if (path->qself) return nullptr;
+    auto bound = make_box<TraitBound>();
+    bound->path = std::move(path->path);
+    return bound;
+  }
+  if (TypeTraitObject* object = dyn_cast<TypeTraitObject>(&ty)) {
+    if (object->dyn_token || object->bounds.size() != 1 || object->bounds.trailing_punct()) {
+      return nullptr;
+    }
+    TraitBound* bound = dyn_cast<TraitBound>(object->bounds[0].get());
+    if (bound == nullptr || bound->paren) return nullptr;
+    Box<TraitBound> taken(static_cast<TraitBound*>(object->bounds[0].release()));
+    return taken;
+  }
+  return nullptr;
+}
+
+// `(` `)` | `(` Type `)` | `(` (Type `,`)+ Type? `)`, and `(Trait) + Bound`.
+Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool allow_plus) {
+  Cursor content = in;
+  Delim paren = in.bump_group(&content);
+  if (content.at_end()) {
+    auto tuple = make_box<TypeTuple>();
+    tuple->paren = paren;
+    return Box<Type>(std::move(tuple));
+  }
+  CM_TRY(Box<Type> first, parse_type(content, depth));
+  if (content.at_end()) {
+    if (allow_plus && in.peek_punct('+')) {
+      if (Box<TraitBound> bound = take_trait_bound(*first)) {
+        bound->paren = paren;
+        return finish_trait_object(in, depth, std::move(bound));
+      }
+    }
+    auto type = make_box<TypeParen>();
+    type->paren = paren;
+    type->elem = std::move(first);
+    return Box<Type>(std::move(type));
+  }
+  if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+  auto tuple = make_box<TypeTuple>();
+  tuple->paren = paren;
+  tuple->elems.push_value(std::move(first));
+  tuple->elems.push_punct(content.bump_punct());
+  while (!content.at_end()) {
+    CM_TRY(Box<Type> elem, parse_type(content, depth));
+    tuple->elems.push_value(std::move(elem));
+    if (content.at_end()) break;
+    if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+    tuple->elems.push_punct(content.bump_punct());
+  }
+  return Box<Type>(std::move(tuple));
+}
+
+// SliceType: `[` Type `]`   ArrayType: `[` Type `;` Expression `]`
+Result<Box<Type>> parse_bracket_type(Cursor& in, Depth& depth) {
+  Cursor content = in;
+  Delim bracket = in.bump_group(&content);
+  CM_TRY(Box<Type> elem, parse_type(content, depth));
+  if (content.at_end()) {
+    auto slice = make_box<TypeSlice>();
+    slice->bracket = bracket;
+    slice->elem = std::move(elem);
+    return Box<Type>(std::move(slice));
+  }
+  if (!content.peek_punct(';')) return content.error_expected("`;` or `]`");
+  auto array = make_box<TypeArray>();
+  array->bracket = bracket;
+  array->elem = std::move(elem);
+  array->semi = content.bump_punct();
+  CM_TRY(array->len, parse_expr(content, depth));
+  if (!content.at_end()) return content.error_expected("`]`");
+  return Box<Type>(std::move(array));
+}
+
+// A type in an invisible group (`$t:ty`); a path in one followed by `+`
+// (`$p + Send`) is the first bound of a trait object.
+Result<Box<Type>> parse_group_type(Cursor& in, Depth& depth, bool allow_plus) {
+  Cursor content = in;
+  Delim group = in.bump_group(&content);
+  CM_TRY(Box<Type> elem, parse_type(content, depth));
+  if (!content.at_end()) return content.error("unexpected token");
+  if (allow_plus && in.peek_punct('+') && isa<TypePath>(*elem)) {
+    if (Box<TraitBound> bound = take_trait_bound(*elem)) {
+      bound->paren = group;
+      return finish_trait_object(in, depth, std::move(bound));
+    }
+  }
+  auto type = make_box<TypeGroup>();
+  type->group = group;
+  type->elem = std::move(elem);
+  return Box<Type>(std::move(type));
+}
+
+// ReferenceType: `&` Lifetime? `mut`? TypeNoBounds
+// Of `&&T` this takes the first `&`; the second starts the inner type.
+Result<Box<Type>> parse_reference_type(Cursor& in, Depth& depth) {
+  auto ref = make_box<TypeReference>();
+  ref->and_token = in.bump_punct();
+  if (peek_any_lifetime(in)) ref->lifetime = bump_any_lifetime(in);
+  if (in.peek_keyword("mut")) ref->mut_token = in.bump_ident();
+  CM_TRY(ref->elem, parse_type_no_bounds(in, depth));
+  return Box<Type>(std::move(ref));
+}
+
+// RawPointerType: `*` (`mut` | `const`) TypeNoBounds
+Result<Box<Type>> parse_pointer_type(Cursor& in, Depth& depth) {
+  auto ptr = make_box<TypePtr>();
+  ptr->star = in.bump_punct();
+  if (in.peek_keyword("const")) {
+    ptr->const_token = in.bump_ident();
+  } else if (in.peek_keyword("mut")) {
+    ptr->mut_token = in.bump_ident();
+  } else {
+    return in.error_expected("`mut` or `const`");
+  }
+  CM_TRY(ptr->elem, parse_type_no_bounds(in, depth));
+  return Box<Type>(std::move(ptr));
+}
+
+// `...` or `name: ...` ahead, after a parameter's attributes.
+bool peek_variadic(const Cursor& in) {
+  if (peek_punct_run(in, 0, "...")) return true;
+  return in.peek_ident() && peek_single_colon(in, 1) && peek_punct_run(in, 2, "...");
+}
+
+// A bare function parameter's name: (IDENTIFIER | `_`) `:`
+bool peek_bare_fn_arg_name(const Cursor& in) {
+  return (peek_path_segment(in, 0) || in.peek_keyword("_")) && peek_single_colon(in, 1);
+}
+
+// OuterAttribute* ((IDENTIFIER | `_`) `:`)? `...` `,`?  -- the last parameter
+Result<BareVariadic> parse_bare_variadic(Cursor& content, std::vector<Attribute> attrs) {
+  BareVariadic variadic;
+  variadic.attrs = std::move(attrs);
+  if (!peek_punct_run(content, 0, "...")) {
+    variadic.name = content.bump_ident();
+    variadic.colon = content.bump_punct();
+  }
+  variadic.dots = content.bump_op(3);
+  if (content.peek_punct(',')) variadic.comma = content.bump_punct();
+  if (!content.at_end()) return content.error_expected("`)`");
+  return variadic;
+}
+
+// BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
+//     `(` FunctionParametersMaybeNamedVariadic? `)` BareFunctionReturnType?
+Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
+                                     std::optional<BoundLifetimes> lifetimes) {
+  auto fn = make_box<TypeBareFn>();
+  fn->lifetimes = std::move(lifetimes);
+  if (in.peek_keyword("unsafe")) fn->unsafe_token = in.bump_ident();
+  if (in.peek_keyword("extern")) {
+    CM_TRY(fn->abi, parse_abi(in, depth));
+  }
+  if (!in.peek_keyword("fn")) return in.error_expected("`fn`");
+  fn->fn_token = in.bump_ident();
+  if (!in.peek_group(Delimiter::Parenthesis)) return in.error_expected("`(`");
+  Cursor content = in;
+  fn->paren = in.bump_group(&content);
+  while (!content.at_end()) {
+    CM_TRY(std::vector<Attribute> attrs, parse_outer_attributes(content, depth));
+    if (peek_variadic(content)) {
+      CM_TRY(fn->variadic, parse_bare_variadic(content, std::move(attrs)));
+      break;
+    }
+    BareFnArg arg;
+    arg.attrs = std::move(attrs);
+    if (peek_bare_fn_arg_name(content)) {
+      arg.name = content.bump_ident();
+      arg.colon = content.bump_punct();
+    }
+    CM_TRY(arg.ty, parse_type(content, depth));
+    fn->inputs.push_value(std::move(arg));
+    if (content.at_end()) break;
+    if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+    fn->inputs.push_punct(content.bump_punct());
+  }
+  CM_TRY(fn->output, parse_return_type_impl(in, depth, false));
+  return Box<Type>(std::move(fn));
+}
+
+// `for<'a>` then a bare function type or a bare trait object whose first
+// bound is higher-ranked (`for<'a> Trait<'a> + Send`).
+Result<Box<Type>> parse_for_type(Cursor& in, Depth& depth, bool allow_plus) {
+  CM_TRY(std::optional<BoundLifetimes> lifetimes, parse_bound_lifetimes(in, depth));
+  if (in.peek_keyword("fn") || in.peek_keyword("unsafe") || in.peek_keyword("extern")) {
+    return parse_bare_fn_type(in, depth, std::move(lifetimes));
+  }
+  auto bound = make_box<TraitBound>();
+  bound->lifetimes = std::move(lifetimes);
+  CM_TRY_STATUS(parse_trait_bound_body(in, depth, bound.get()));
+  if (!allow_plus) {
+    auto object = make_box<TypeTraitObject>();
+    object->bounds.push_value(std::move(bound));
+    return Box<Type>(std::move(object));
+  }
+  return finish_trait_object(in, depth, std::move(bound));
+}
+
+// Whether `dyn` at the cursor starts a trait object rather than being a
+// 2015 name: it does when a bound can follow (`dyn Trait`, `dyn 'a`,
+// `dyn ?Sized`, `dyn for<'a> F`, `dyn (Trait)`, `dyn ::a::Trait`).
+bool peek_dyn_keyword(const Cursor& in) {
+  if (!in.peek_keyword("dyn")) return false;
+  if (peek_any_lifetime(in, 1) || peek_path_start(in, 1)) return true;
+  if (in.peek_punct('?', 1) || in.peek_punct('~', 1)) return true;
+  if (in.peek_group(Delimiter::Parenthesis, 1)) return true;
+  if (in.peek_keyword("const", 1)) return true;
+  return in.peek_keyword("for", 1) && in.peek_punct('<', 2);
+}
+
+// A path type, qualified or not; a macro type `m!(...)`; or, where `+` may
+// follow, a bare trait object `Trait + Send`.
+Result<Box<Type>> parse_path_type(Cursor& in, Depth& depth, bool allow_plus) {
+  auto path = make_box<TypePath>();
+  CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Type, &path->qself, &path->path));
+  if (path->qself) return Box<Type>(std::move(path));
+  if (in.peek_punct('!') && peek_delimited_group(in, 1)) {
+    auto mac = make_box<TypeMacro>();
+    CM_TRY(mac->mac, parse_macro_after_path(in, depth, std::move(path->path)));
+    return Box<Type>(std::move(mac));
+  }
+  if (allow_plus && in.peek_punct('+')) {
+    auto bound = make_box<TraitBound>();
+    bound->path = std::move(path->path);
+    return finish_trait_object(in, depth, std::move(bound));
+  }
+  return Box<Type>(std::move(path));
+}
+
+Result<Box<Type>> parse_type_starting_with_punct(Cursor& in, Depth& depth, bool allow_plus,
+                                                 char ch) {
+  switch (ch) {
+    case '!': {
+      auto never = make_box<TypeNever>();
+      never->bang = in.bump_punct();
+      return Box<Type>(std::move(never));
+    }
+    case '&':
+      return parse_reference_type(in, depth);
+    case '*':
+      return parse_pointer_type(in, depth);
+    case '<':
+      return parse_path_type(in, depth, allow_plus);
+    case ':':
+      if (peek_colon2(in)) return parse_path_type(in, depth, allow_plus);
+      break;
+    case '\'':
+    case '?':
+      // A bare trait object starting with a lifetime or `?Sized`.
+      if (ch == '?' || peek_any_lifetime(in)) {
+        auto object = make_box<TypeTraitObject>();
+        CM_TRY(object->bounds, parse_object_bounds(in, depth, allow_plus));
+        return Box<Type>(std::move(object));
+      }
+      break;
+    default:
+      break;
+  }
+  return in.error_expected("type");
+}
+
+Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool allow_plus) {
+  if (in.peek_keyword("_")) {
+    auto infer = make_box<TypeInfer>();
+    infer->underscore = in.bump_ident();
+    return Box<Type>(std::move(infer));
+  }
+  if (in.peek_keyword("fn") || in.peek_keyword("unsafe") || in.peek_keyword("extern")) {
+    return parse_bare_fn_type(in, depth, std::nullopt);
+  }
+  if (in.peek_keyword("for")) {
+    if (!in.peek_punct('<', 1)) return in.error_expected("type");
+    return parse_for_type(in, depth, allow_plus);
+  }
+  if (in.peek_keyword("impl")) {
+    auto impl = make_box<TypeImplTrait>();
+    impl->impl_token = in.bump_ident();
+    CM_TRY(impl->bounds, parse_object_bounds(in, depth, allow_plus));
+    return Box<Type>(std::move(impl));
+  }
+  if (peek_dyn_keyword(in)) {
+    auto object = make_box<TypeTraitObject>();
+    object->dyn_token = in.bump_ident();
+    CM_TRY(object->bounds, parse_object_bounds(in, depth, allow_plus));
+    return Box<Type>(std::move(object));
+  }
+  if (!peek_path_segment(in)) return in.error_expected("type");
+  return parse_path_type(in, depth, allow_plus);
+}
+
+// Type, or TypeNoBounds when `allow_plus` is false: there a trait object or
+// `impl` type takes one bound and leaves a following `+` alone.
+Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus) {
+  CM_DEPTH_GUARD(depth, in);
+  const TokenEntry* e = in.peek_entry();
+  if (e == nullptr) return in.error_expected("type");
+  switch (e->kind) {
+    case TokenKind::Ident:
+      return parse_type_starting_with_word(in, depth, allow_plus);
+    case TokenKind::Punct:
+      return parse_type_starting_with_punct(in, depth, allow_plus, e->ch);
+    case TokenKind::Open:
+      switch (static_cast<Delimiter>(e->flags)) {
+        case Delimiter::Parenthesis:
+          return parse_paren_type(in, depth, allow_plus);
+        case Delimiter::Bracket:
+          return parse_bracket_type(in, depth);
+        case Delimiter::None:
+          return parse_group_type(in, depth, allow_plus);
+        case Delimiter::Brace:
+          break;
+      }
+      break;
+    case TokenKind::Literal:
+    case TokenKind::Close:
+      break;
+  }
+  return in.error_expected("type");
+}
+
+// (`->` Type)?, with TypeNoBounds after the arrow when `allow_plus` is false
+// (the `Fn(A) -> B` sugar and bare function types).
+Result<ReturnType> parse_return_type_impl(Cursor& in, Depth& depth, bool allow_plus) {
+  ReturnType ret;
+  if (!in.peek_op("->")) return ret;
+  ret.arrow = in.bump_op(2);
+  CM_TRY(ret.ty, parse_type_impl(in, depth, allow_plus));
+  return ret;
+}
+
+}  // namespace
+
+Result<Box<Type>> parse_type(Cursor& in, Depth& depth) { return parse_type_impl(in, depth, true); }
+
+Result<Box<Type>> parse_type_no_bounds(Cursor& in, Depth& depth) {
+  return parse_type_impl(in, depth, false);
+}
+
+// FunctionReturnType: `->` Type
+Result<ReturnType> parse_return_type(Cursor& in, Depth& depth) {
+  return parse_return_type_impl(in, depth, true);
+}
 
 }  // namespace cm::syntax

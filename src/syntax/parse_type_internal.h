@@ -1,0 +1,61 @@
+// Token tests and parser pieces shared by parse_type.cpp and
+// parse_generics.cpp (paths, types, bounds, generics, attributes). Not part
+// of the library's interface; everything here is defined in parse_type.cpp.
+#ifndef CORVELMANTA_SYNTAX_PARSE_TYPE_INTERNAL_H_
+#define CORVELMANTA_SYNTAX_PARSE_TYPE_INTERNAL_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "src/syntax/parse.h"
+
+namespace cm::syntax {
+
+// `::` at tree `n`: a joint `:` and a `:`.
+bool peek_colon2(const Cursor& in, uint32_t n = 0);
+// `:` at tree `n` that is not the first half of `::`.
+bool peek_single_colon(const Cursor& in, uint32_t n = 0);
+// The punctuation run `op` starting at tree `n`, joint inside.
+bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op);
+// An identifier that may be a path segment or a name: raw, or not a
+// keyword (`self`, `super`, `crate`, `Self`, `$crate`, `true`, `false` and
+// the 2015 identifiers `async`, `await`, `dyn`, `try` are accepted; `_` is
+// not).
+bool peek_path_segment(const Cursor& in, uint32_t n = 0);
+// A path segment, `::` or an invisible group (a `$p:path` capture).
+bool peek_path_start(const Cursor& in, uint32_t n = 0);
+
+// A lifetime at tree `n`, bare (`'a`, two trees) or in an invisible group
+// (`$l:lifetime`, one tree).
+bool peek_any_lifetime(const Cursor& in, uint32_t n = 0);
+uint32_t any_lifetime_width(const Cursor& in, uint32_t n);
+// Requires peek_any_lifetime(in). The invisible delimiters are dropped.
+Lifetime bump_any_lifetime(Cursor& in);
+// A string literal (`"C"`, `r"C"`), bare or in an invisible group.
+bool peek_string_literal(const Cursor& in, uint32_t n = 0);
+// Requires a literal, bare or in an invisible group (dropped).
+Literal bump_any_literal(Cursor& in);
+// A `(...)`, `[...]` or `{...}` group at tree `n`.
+bool peek_delimited_group(const Cursor& in, uint32_t n = 0);
+// Whether `error` is the nesting limit, which a speculative parse must not
+// swallow.
+bool is_depth_error(const Error& error);
+
+// Whether a TypeParamBound can start here: after a `+`, a list ends with a
+// trailing `+` when it cannot.
+bool peek_bound_start(const Cursor& in);
+// `+ Bound` repeated, appended to `bounds`; a trailing `+` is kept.
+Status parse_more_bounds(Cursor& in, Depth& depth, Punctuated<Box<TypeParamBound>>* bounds);
+// TypeParamBounds?: empty when no bound starts here.
+Result<Punctuated<Box<TypeParamBound>>> parse_bounds_opt(Cursor& in, Depth& depth);
+
+// A literal, `-` literal, block or `true`/`false` ahead: a const argument.
+bool peek_const_value(const Cursor& in);
+// Block | IDENTIFIER | `-`? LiteralExpression: the const forms of generic
+// arguments and const parameter defaults, built without the expression
+// parser's binary operators (a `>` after them closes the list).
+Result<Box<Expr>> parse_const_value(Cursor& in, Depth& depth);
+
+}  // namespace cm::syntax
+
+#endif  // CORVELMANTA_SYNTAX_PARSE_TYPE_INTERNAL_H_
