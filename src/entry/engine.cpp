@@ -2,12 +2,14 @@
 // records, run the invocation, encode the result. No exception leaves them.
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "src/entry/compile_error.h"
 #include "src/entry/entry.h"
 #include "src/entry/wire.h"
 #include "src/entry/wire_codec.h"
+#include "src/syntax/cursor.h"
 
 namespace cm::entry {
 namespace {
@@ -24,8 +26,14 @@ void set_static_panic(CmWireOut* out, const char* message, size_t message_len) n
   out->message_len = message_len;
 }
 
-void expand(uint32_t version, const CmWireStream& args_wire, const CmWireStream& item_wire,
-            CmWireOut* out) {
+// With a budget, the engine uses at most this much of the calling thread's
+// stack, and builds trees no deeper than this, so that printing, walking and
+// freeing them stays within a few tens of kilobytes more.
+constexpr size_t kBudgetStackBytes = 64 << 10;
+constexpr uint32_t kBudgetTreeDepth = 160;
+
+void expand(uint32_t version, uint32_t flags, const CmWireStream& args_wire,
+            const CmWireStream& item_wire, CmWireOut* out) {
   if (version != CM_WIRE_VERSION) {
     encode_panic("corvelmanta: the adapter speaks wire version " + std::to_string(version) +
                      ", the engine version " + std::to_string(CM_WIRE_VERSION),
@@ -39,7 +47,15 @@ void expand(uint32_t version, const CmWireStream& args_wire, const CmWireStream&
 
   // The compiler's stable interface cannot join spans.
   token::NoJoinHost host;
+  std::optional<syntax::ScopedStackBudget> budget;
+  if ((flags & CM_RUN_STACK_BUDGET) != 0) budget.emplace(kBudgetStackBytes, kBudgetTreeDepth);
   Result<token::TokenStream> expanded = expand_invocation(*args, *item, host);
+  if (budget && budget->exceeded()) {
+    release(out);
+    out->version = CM_WIRE_VERSION;
+    out->status = CM_STATUS_NEEDS_STACK;
+    return;
+  }
   token::TokenStream output;
   if (expanded.ok()) {
     output = *std::move(expanded);
@@ -56,8 +72,8 @@ void expand(uint32_t version, const CmWireStream& args_wire, const CmWireStream&
 }  // namespace
 }  // namespace cm::entry
 
-extern "C" void engine_expand(uint32_t version, const CmWireStream* args, const CmWireStream* item,
-                              CmWireOut* out) noexcept {
+extern "C" void engine_expand(uint32_t version, uint32_t flags, const CmWireStream* args,
+                              const CmWireStream* item, CmWireOut* out) noexcept {
   if (out == nullptr) return;
   // The adapter's struct is not assumed to be zeroed.
   *out = CmWireOut{};
@@ -67,7 +83,7 @@ extern "C" void engine_expand(uint32_t version, const CmWireStream* args, const 
     return;
   }
   try {
-    cm::entry::expand(version, *args, *item, out);
+    cm::entry::expand(version, flags, *args, *item, out);
   } catch (const std::bad_alloc&) {
     cm::entry::set_static_panic(out, cm::entry::kOutOfMemory, sizeof(cm::entry::kOutOfMemory) - 1);
   } catch (const std::exception& e) {

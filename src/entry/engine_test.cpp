@@ -21,7 +21,7 @@ struct Call {
     std::memset(&out, 0xa5, sizeof out);
     CmWireStream a = args.view();
     CmWireStream i = item.view();
-    engine_expand(version, &a, &i, &out);
+    engine_expand(version, 0, &a, &i, &out);
   }
   ~Call() { engine_free(&out); }
   std::string message() const { return std::string(out.message, out.message_len); }
@@ -61,13 +61,13 @@ TEST(Engine, UserErrorsBecomeCompileErrorTokens) {
 
 TEST(Engine, NullStreamsAndRepeatedFreeAreSafe) {
   CmWireOut out;
-  engine_expand(CM_WIRE_VERSION, nullptr, nullptr, &out);
+  engine_expand(CM_WIRE_VERSION, 0, nullptr, nullptr, &out);
   EXPECT_EQ(out.status, CM_STATUS_PANIC);
   EXPECT_EQ(std::string(out.message, out.message_len),
             "corvelmanta: internal error: null input stream");
   engine_free(&out);
   engine_free(&out);
-  engine_expand(CM_WIRE_VERSION, nullptr, nullptr, nullptr);
+  engine_expand(CM_WIRE_VERSION, 0, nullptr, nullptr, nullptr);
   engine_free(nullptr);
 }
 

@@ -24,10 +24,11 @@ use std::thread;
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
-use crate::wire::{EngineOutput, WireStream, WireToken};
+use crate::wire::{EngineOutput, Outcome, WireStream, WireToken};
 
-/// The stack of the thread the engine runs on. The engine walks deep input
-/// with explicit stacks, but its recursive-descent parser uses the call
+/// The stack of the thread the engine runs on when the input is too deep for
+/// the compiler's own. The engine walks deep input with explicit stacks, but
+/// its recursive-descent parser, its printer and its visitors use the call
 /// stack, up to the nesting limit it checks.
 const ENGINE_STACK_BYTES: usize = 256 << 20;
 
@@ -44,15 +45,28 @@ pub fn corvelmanta(args: TokenStream, item: TokenStream) -> TokenStream {
     inputs.rebuild(&output)
 }
 
-/// Runs the engine on a thread with a stack of its own, so that deep input
-/// never exhausts the compiler's. Only the engine call moves there:
-/// `proc_macro` values belong to the compiler's thread.
+/// Runs the engine on the compiler's thread with a small stack budget, which
+/// ordinary items stay far within; an item too deep for it runs again on a
+/// thread with a stack of its own, so that deep input never exhausts the
+/// compiler's. Only the engine call moves there: `proc_macro` values belong
+/// to the compiler's thread.
 fn run_engine(args: &WireStream, item: &WireStream) -> Result<EngineOutput, String> {
+    match wire::expand(args, item, wire::RUN_STACK_BUDGET) {
+        Outcome::Done(output) => return Ok(output),
+        Outcome::Panic(message) => return Err(message),
+        Outcome::NeedsStack => {}
+    }
     thread::scope(|scope| {
         let spawned = thread::Builder::new()
             .name(String::from("corvelmanta"))
             .stack_size(ENGINE_STACK_BYTES)
-            .spawn_scoped(scope, || wire::expand(args, item));
+            .spawn_scoped(scope, || match wire::expand(args, item, 0) {
+                Outcome::Done(output) => Ok(output),
+                Outcome::Panic(message) => Err(message),
+                Outcome::NeedsStack => Err(String::from(
+                    "corvelmanta: internal error: the engine asked for a stack it has",
+                )),
+            });
         match spawned {
             Ok(handle) => match handle.join() {
                 Ok(result) => result,

@@ -20,7 +20,7 @@ extern "C" {
 #endif
 
 /* Bumped whenever a record's layout or meaning changes. Both sides check it. */
-#define CM_WIRE_VERSION 1u
+#define CM_WIRE_VERSION 2u
 
 /* Record kinds. */
 enum {
@@ -80,28 +80,41 @@ typedef struct CmWireStream {
   size_t text_len;
 } CmWireStream;
 
-typedef enum CmStatus {
+/* Statuses, in CmWireOut.status. */
+enum {
   CM_STATUS_OK = 0,
   /* The macro failed: the adapter panics with `message`. */
-  CM_STATUS_PANIC = 1
-} CmStatus;
+  CM_STATUS_PANIC = 1,
+  /* Only with CM_RUN_STACK_BUDGET: the input is too deep for the budget;
+   * nothing else is set. The adapter runs the call again without the flag,
+   * on a thread with a stack of its own. */
+  CM_STATUS_NEEDS_STACK = 2
+};
+
+/* Flags of engine_expand. */
+enum {
+  /* The call runs on a thread whose stack the engine does not own (the
+   * compiler's): it may use only a small, fixed part of it. */
+  CM_RUN_STACK_BUDGET = 1u
+};
 
 /* Filled by engine_expand. On CM_STATUS_OK `stream` holds the output; on
  * CM_STATUS_PANIC `message` (UTF-8, message_len bytes) says why. Everything
  * here stays valid until engine_free is called on this struct. */
 typedef struct CmWireOut {
   uint32_t version; /* CM_WIRE_VERSION of the engine that filled it */
-  CmStatus status;
+  uint32_t status;  /* CM_STATUS_* */
   CmWireStream stream;
   const char* message;
   size_t message_len;
   void* owner; /* the engine's allocation; only engine_free reads it */
 } CmWireOut;
 
-/* Runs one macro invocation. `version` must be CM_WIRE_VERSION. Never
- * throws and never aborts: every failure is reported in `out`. */
-void engine_expand(uint32_t version, const CmWireStream* args, const CmWireStream* item,
-                      CmWireOut* out)
+/* Runs one macro invocation. `version` must be CM_WIRE_VERSION; `flags`
+ * is a set of CM_RUN_* bits. Never throws and never aborts: every failure is
+ * reported in `out`. */
+void engine_expand(uint32_t version, uint32_t flags, const CmWireStream* args,
+                   const CmWireStream* item, CmWireOut* out)
 #ifdef __cplusplus
     noexcept
 #endif

@@ -11,7 +11,7 @@ use std::ptr;
 use std::slice;
 
 /// `CM_WIRE_VERSION`: both sides check it.
-pub const WIRE_VERSION: u32 = 1;
+pub const WIRE_VERSION: u32 = 2;
 
 pub const TOK_IDENT: u8 = 0;
 pub const TOK_PUNCT: u8 = 1;
@@ -35,6 +35,11 @@ pub const SPAN_MIXED_SITE_BIT: u32 = 0x8000_0000;
 
 const STATUS_OK: u32 = 0;
 const STATUS_PANIC: u32 = 1;
+const STATUS_NEEDS_STACK: u32 = 2;
+
+/// `CM_RUN_STACK_BUDGET`: the engine runs on the compiler's thread and may use
+/// only a small part of its stack.
+pub const RUN_STACK_BUDGET: u32 = 1;
 
 /// `CmWireToken`: one record.
 #[repr(C)]
@@ -58,8 +63,7 @@ struct RawStream<'a> {
     borrowed: PhantomData<&'a ()>,
 }
 
-/// `CmWireOut`. `status` is the C enum `CmStatus`, int-sized on every
-/// supported ABI (engine.cpp asserts it).
+/// `CmWireOut`.
 #[repr(C)]
 struct RawOut {
     version: u32,
@@ -79,6 +83,7 @@ const _: () = assert!(
 extern "C" {
     fn engine_expand(
         version: u32,
+        flags: u32,
         args: *const RawStream<'_>,
         item: *const RawStream<'_>,
         out: *mut RawOut,
@@ -160,9 +165,17 @@ impl EngineOutput {
     }
 }
 
-/// Runs the engine on one invocation. `Err` carries the message of an
-/// engine panic, for the adapter to panic with.
-pub fn expand(args: &WireStream, item: &WireStream) -> Result<EngineOutput, String> {
+/// What one engine call gave.
+pub enum Outcome {
+    Done(EngineOutput),
+    /// The message of an engine panic, for the adapter to panic with.
+    Panic(String),
+    /// With RUN_STACK_BUDGET: the input needs a stack of its own.
+    NeedsStack,
+}
+
+/// Runs the engine on one invocation, with the given CM_RUN_* flags.
+pub fn expand(args: &WireStream, item: &WireStream, flags: u32) -> Outcome {
     let args = args.raw();
     let item = item.raw();
     let mut output = EngineOutput {
@@ -179,17 +192,18 @@ pub fn expand(args: &WireStream, item: &WireStream) -> Result<EngineOutput, Stri
     // this call, with their true lengths; the engine only reads them and
     // keeps no pointer past the call. `output.raw` is a valid CmWireOut
     // that the engine overwrites; dropping `output` frees what it got.
-    unsafe { engine_expand(WIRE_VERSION, &args, &item, &mut output.raw) };
+    unsafe { engine_expand(WIRE_VERSION, flags, &args, &item, &mut output.raw) };
     if output.raw.version != WIRE_VERSION {
-        return Err(format!(
+        return Outcome::Panic(format!(
             "corvelmanta: the engine speaks wire version {}, the adapter version {}",
             output.raw.version, WIRE_VERSION
         ));
     }
     match output.raw.status {
-        STATUS_OK => Ok(output),
-        STATUS_PANIC => Err(output.message()),
-        other => Err(format!(
+        STATUS_OK => Outcome::Done(output),
+        STATUS_PANIC => Outcome::Panic(output.message()),
+        STATUS_NEEDS_STACK => Outcome::NeedsStack,
+        other => Outcome::Panic(format!(
             "corvelmanta: the engine returned the unknown status {}",
             other
         )),
@@ -211,6 +225,14 @@ impl EngineOutput {
 #[cfg(test)]
 mod tests {
     use super::*;
+
+    fn expand_ok(args: &WireStream, item: &WireStream) -> EngineOutput {
+        match expand(args, item, 0) {
+            Outcome::Done(output) => output,
+            Outcome::Panic(message) => panic!("engine panic: {}", message),
+            Outcome::NeedsStack => panic!("no stack budget was given"),
+        }
+    }
 
     /// Builds records as the adapter numbers them, from a compact list of
     /// (kind, flags, text); spans are pre-order indices, closes carry the
@@ -299,7 +321,7 @@ mod tests {
             (TOK_PUNCT, 0, ";"),
             (TOK_CLOSE, DELIM_BRACE, ""),
         ]);
-        let output = expand(&WireStream::default(), &item).expect("ok");
+        let output = expand_ok(&WireStream::default(), &item);
         assert_eq!(dump(&output), "#0 #1 #2");
     }
 
@@ -307,7 +329,7 @@ mod tests {
     fn user_error_comes_back_as_compile_error_tokens() {
         let args = stream(&[(TOK_IDENT, 0, "Send")]);
         let item = stream(&[(TOK_IDENT, 0, "x")]);
-        let output = expand(&args, &item).expect("ok");
+        let output = expand_ok(&args, &item);
         assert_eq!(
             dump(&output),
             ":j@3fffffff :@3fffffff core@3fffffff :j@3fffffff :@3fffffff \
@@ -332,9 +354,10 @@ mod tests {
             ),
         ];
         for (item, message) in cases {
-            match expand(&WireStream::default(), item) {
-                Ok(output) => panic!("expected a panic, got {}", dump(&output)),
-                Err(got) => assert_eq!(got, message),
+            match expand(&WireStream::default(), item, 0) {
+                Outcome::Done(output) => panic!("expected a panic, got {}", dump(&output)),
+                Outcome::Panic(got) => assert_eq!(got, message),
+                Outcome::NeedsStack => panic!("no stack budget was given"),
             }
         }
     }

@@ -27,7 +27,6 @@ static_assert(kIndexMask == Span::kIndexMask && CM_SPAN_CALL_SITE == Span::kCall
                   kMixedBit == Span::kMixedSiteBit,
               "span bits are shared by the wire and the token model");
 static_assert(sizeof(CmWireToken) == 16, "the adapter mirrors this layout");
-static_assert(sizeof(CmStatus) == 4, "the adapter mirrors CmStatus as a 32-bit integer");
 static_assert(static_cast<int>(Delimiter::Parenthesis) == CM_DELIM_PARENTHESIS &&
                   static_cast<int>(Delimiter::Bracket) == CM_DELIM_BRACKET &&
                   static_cast<int>(Delimiter::Brace) == CM_DELIM_BRACE &&

@@ -174,7 +174,44 @@ Error Lookahead::error() const {
   return cursor_->error(message);
 }
 
+namespace {
+thread_local StackBudget* g_current_budget = nullptr;
+
+uintptr_t stack_position() {
+  char probe = 0;
+  // The address of a local is where the stack is now.
+  return reinterpret_cast<uintptr_t>(&probe);
+}
+}  // namespace
+
+ScopedStackBudget::ScopedStackBudget(size_t bytes, uint32_t tree_depth)
+    : previous_(g_current_budget) {
+  budget_.base = stack_position();
+  budget_.bytes = bytes;
+  budget_.tree_depth = tree_depth;
+  g_current_budget = &budget_;
+}
+
+ScopedStackBudget::~ScopedStackBudget() { g_current_budget = previous_; }
+
+StackBudget* current_stack_budget() { return g_current_budget; }
+
+bool Depth::within_budget() const {
+  if (budget->exceeded) return false;
+  uintptr_t now = stack_position();
+  // Stacks grow down on every platform the engine builds for.
+  size_t used = now < budget->base ? budget->base - now : 0;
+  if (used > budget->bytes || level + chain > budget->tree_depth) {
+    budget->exceeded = true;
+    return false;
+  }
+  return true;
+}
+
 Error depth_error(const Cursor& in) {
+  if (StackBudget* budget = current_stack_budget(); budget != nullptr && budget->exceeded) {
+    return Error::internal("the input needs a bigger stack");
+  }
   return Error::user("nesting exceeds the limit of " + std::to_string(kMaxDepth) + " levels",
                      in.span());
 }

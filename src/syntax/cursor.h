@@ -152,8 +152,54 @@ class Lookahead {
 // at the crossing token instead of overflowing the stack.
 inline constexpr uint32_t kMaxDepth = 4096;
 
+// A limit on the stack an engine call may use, for calls that run on a
+// thread whose stack the engine does not own (the compiler's). The parser
+// checks it at every recursive entry and bounds the depth of the tree it
+// builds (long chains included, since printing, walking and freeing a tree
+// recurse as deep as it is). Crossing it fails the parse and sets
+// `exceeded`, which stays set: the caller then runs the whole call again on
+// a stack of its own.
+struct StackBudget {
+  uintptr_t base = 0;       // stack address where the call started
+  size_t bytes = 0;         // stack the parser may use below `base`
+  uint32_t tree_depth = 0;  // deepest tree the parser may build
+  bool exceeded = false;
+};
+
+// Installs a budget for the current thread while it lives.
+class ScopedStackBudget {
+ public:
+  ScopedStackBudget(size_t bytes, uint32_t tree_depth);
+  ~ScopedStackBudget();
+  ScopedStackBudget(const ScopedStackBudget&) = delete;
+  ScopedStackBudget& operator=(const ScopedStackBudget&) = delete;
+  bool exceeded() const { return budget_.exceeded; }
+
+ private:
+  StackBudget budget_;
+  StackBudget* previous_;
+};
+
+// The budget of the current thread, or null.
+StackBudget* current_stack_budget();
+
 struct Depth {
+  Depth() : budget(current_stack_budget()) {}
   uint32_t level = 0;
+  // Nodes a chain loop (`a + b + c`, `x.f().g()`) has stacked above the
+  // current level: the tree is that much deeper than the recursion.
+  uint32_t chain = 0;
+  StackBudget* budget;
+
+  // Whether `level` and `chain` are within the limits.
+  bool within_limits() const {
+    if (level > kMaxDepth) return false;
+    if (budget == nullptr) return true;
+    return within_budget();
+  }
+
+ private:
+  bool within_budget() const;
 };
 
 class DepthGuard {
@@ -162,10 +208,28 @@ class DepthGuard {
   ~DepthGuard() { --depth_.level; }
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
-  bool exceeded() const { return depth_.level > kMaxDepth; }
+  bool exceeded() const { return !depth_.within_limits(); }
 
  private:
   Depth& depth_;
+};
+
+// Held by a loop that builds a left-deep chain: each `extend()` counts one
+// more level of tree. Returns false when that crosses a limit.
+class ChainGuard {
+ public:
+  explicit ChainGuard(Depth& depth) : depth_(depth), start_(depth.chain) {}
+  ~ChainGuard() { depth_.chain = start_; }
+  ChainGuard(const ChainGuard&) = delete;
+  ChainGuard& operator=(const ChainGuard&) = delete;
+  [[nodiscard]] bool extend() {
+    ++depth_.chain;
+    return depth_.budget == nullptr || depth_.within_limits();
+  }
+
+ private:
+  Depth& depth_;
+  uint32_t start_;
 };
 
 // "nesting exceeds the limit of N levels" at the cursor.
