@@ -1,33 +1,1179 @@
+// Expressions, statements and blocks.
+//
+// Binary operators are parsed by precedence climbing over rustc's table,
+// lowest first:
+//
+//   =  op=          right-associative
+//   ..  ..=         non-associative, no operand needed on either side
+//   ||
+//   &&
+//   == != < > <= >= non-associative: `a < b < c` is an error, as in rustc
+//   |
+//   ^
+//   &
+//   << >>
+//   + -
+//   * / %
+//   as
+//   unary - ! * & &mut &raw
+//   postfix: calls, indexing, fields, method calls, `?`, `.await`
+//
+// One precedence level's chain is a loop that builds the left-deep tree, so
+// `a + b + ... + z` costs no stack per term; recursion happens only where
+// the syntax nests (operands of a higher level, prefix operators,
+// parentheses, blocks, closures, the right side of an assignment), and each
+// such entry holds a depth guard.
+//
+// Two restrictions travel down the recursion. NoStruct is set in the head
+// of `if`, `while`, `match` and `for ... in`, where `Path {` is not a
+// struct literal; any delimiter lifts it. Stmt is set for the first
+// expression of a statement (and of a match arm): there a block-like
+// expression (`{}`, `if`, `match`, loops, `unsafe {}`, `const {}`, a
+// labeled block) ends the expression unless `.` or `?` follows it.
 #include "src/syntax/parse.h"
+#include "src/syntax/parse_expr_internal.h"
+#include "src/syntax/parse_internal.h"
 
 namespace cm::syntax {
+namespace {
 
-Result<Box<Expr>> parse_expr(Cursor&, Depth&) {
-  return Error::internal("parse_expr is not written yet");
+using namespace expr_internal;  // NOLINT: this file's own helpers
+
+using Res = uint8_t;
+constexpr Res kNoStruct = 1;
+constexpr Res kStmt = 2;
+
+// Binding strength of the binary operators, weakest first.
+enum class Prec : uint8_t {
+  Assign,
+  Range,
+  Or,
+  And,
+  Compare,
+  BitOr,
+  BitXor,
+  BitAnd,
+  Shift,
+  Sum,
+  Product,
+  Cast,
+};
+
+Prec next_prec(Prec p) { return static_cast<Prec>(static_cast<uint8_t>(p) + 1); }
+
+template <class T>
+Result<Box<Expr>> expr_result(Box<T> node) {
+  return Box<Expr>(std::move(node));
 }
 
-Result<Box<Expr>> parse_expr_no_struct(Cursor&, Depth&) {
-  return Error::internal("parse_expr_no_struct is not written yet");
+// Keywords that can never begin an expression.
+bool is_non_expr_keyword(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "as",    "else",     "enum",  "extern", "fn",      "impl",   "in",     "mod",
+      "mut",   "pub",      "ref",   "struct", "trait",   "type",   "use",    "where",
+      "abstract", "final", "override", "priv", "typeof", "unsized", "virtual", "do",
+      "macro",
+  };
+  for (std::string_view k : kWords) {
+    if (w == k) return true;
+  }
+  return false;
 }
 
-Result<Block> parse_block(Cursor&, Depth&) {
-  return Error::internal("parse_block is not written yet");
+// Reserved words that are neither paths nor handled by the atom parser
+// (they start their own expressions or none at all).
+bool is_reserved_word(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "break", "const", "continue", "for",   "if",     "let",   "loop",
+      "match", "move",  "return",   "static", "unsafe", "while", "yield",
+      "box",   "become",
+  };
+  if (is_non_expr_keyword(w)) return true;
+  for (std::string_view k : kWords) {
+    if (w == k) return true;
+  }
+  return false;
 }
 
-Result<std::vector<Box<Stmt>>> parse_stmts(Cursor&, Depth&) {
-  return Error::internal("parse_stmts is not written yet");
+// Whether the token n trees ahead can begin an expression (for the
+// optional operand of `return`, `break`, `yield` and the end of a range).
+// Under NoStruct a `{` begins the block that follows, not an operand.
+bool can_begin_expr(const Cursor& in, Res res, uint32_t n = 0) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr) return false;
+  switch (e->kind) {
+    case TokenKind::Literal:
+      return true;
+    case TokenKind::Ident: {
+      if (e->flags != 0) return true;
+      std::string_view w = in.stream().buffer().text_of(*e);
+      return !is_non_expr_keyword(w);
+    }
+    case TokenKind::Open:
+      return !(static_cast<Delimiter>(e->flags) == Delimiter::Brace && (res & kNoStruct));
+    case TokenKind::Punct:
+      switch (e->ch) {
+        case '!':
+        case '-':
+        case '*':
+        case '&':
+        case '|':
+        case '<':
+        case '#':
+        case '\'':
+          return true;
+        case '.':
+          return peek_joint(in, '.', '.', n);
+        case ':':
+          return peek_colon2(in, n);
+        default:
+          return false;
+      }
+    case TokenKind::Close:
+      return false;
+  }
+  return false;
 }
 
-Result<Box<Stmt>> parse_stmt(Cursor&, Depth&) {
-  return Error::internal("parse_stmt is not written yet");
+// Whether the next tokens start a path expression (and so maybe a macro
+// invocation or a struct literal).
+bool peek_path_start(const Cursor& in) {
+  if (peek_colon2(in) || in.peek_punct('<')) return true;
+  const TokenEntry* e = in.peek_entry();
+  if (e == nullptr || e->kind != TokenKind::Ident) return false;
+  if (e->flags != 0) return true;
+  std::string_view w = in.stream().buffer().text_of(*e);
+  if (w == "_") return false;
+  if (w == "async") {
+    // `async {`, `async move`, `async |x|` are blocks and closures.
+    return !(in.peek_group(Delimiter::Brace, 1) || in.peek_keyword("move", 1) ||
+             in.peek_punct('|', 1));
+  }
+  if (w == "try") return !in.peek_group(Delimiter::Brace, 1);
+  return !is_reserved_word(w);
 }
 
-Result<Box<Pat>> parse_pat(Cursor&, Depth&) {
-  return Error::internal("parse_pat is not written yet");
+// An expression after which a statement may end without `;`, and which in
+// statement position takes no binary operator, call or index.
+bool is_block_like(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Block:
+    case ExprKind::Unsafe:
+    case ExprKind::If:
+    case ExprKind::Match:
+    case ExprKind::Loop:
+    case ExprKind::While:
+    case ExprKind::ForLoop:
+    case ExprKind::Const:
+    case ExprKind::TryBlock:
+      return true;
+    case ExprKind::Group:
+      return is_block_like(*cast<ExprGroup>(e).expr);
+    case ExprKind::Verbatim: {
+      // An invisible group whose content is no expression (a statement or
+      // an item from a macro_rules! capture) stands on its own.
+      const TokenStream& t = cast<ExprVerbatim>(e).tokens;
+      if (t.empty()) return false;
+      const TokenEntry& first = t.buffer().entries[t.begin_index()];
+      return first.kind == TokenKind::Open &&
+             static_cast<Delimiter>(first.flags) == Delimiter::None &&
+             first.a + 1 == t.end_index();
+    }
+    default:
+      return false;
+  }
 }
 
-Result<Box<Pat>> parse_pat_no_top_alt(Cursor&, Depth&) {
-  return Error::internal("parse_pat_no_top_alt is not written yet");
+
+struct BinOpInfo {
+  BinaryOp op;
+  uint8_t len;
+  Prec prec;
+  bool plain_assign;  // `=`, which makes an ExprAssign
+};
+
+BinOpInfo bin(BinaryOp op, uint8_t len, Prec prec) { return BinOpInfo{op, len, prec, false}; }
+
+// The binary or assignment operator at the cursor, read from its run of
+// joint punctuation; nothing when the next token is no such operator.
+std::optional<BinOpInfo> peek_binary_op(const Cursor& in) {
+  const TokenEntry* e0 = in.peek_entry(0);
+  if (e0 == nullptr || e0->kind != TokenKind::Punct) return std::nullopt;
+  char c1 = 0;
+  char c2 = 0;
+  if (e0->flags != 0) {
+    const TokenEntry* e1 = in.peek_entry(1);
+    if (e1 != nullptr && e1->kind == TokenKind::Punct) {
+      c1 = e1->ch;
+      if (e1->flags != 0) {
+        const TokenEntry* e2 = in.peek_entry(2);
+        if (e2 != nullptr && e2->kind == TokenKind::Punct) c2 = e2->ch;
+      }
+    }
+  }
+  switch (e0->ch) {
+    case '+':
+      return c1 == '=' ? bin(BinaryOp::AddAssign, 2, Prec::Assign) : bin(BinaryOp::Add, 1, Prec::Sum);
+    case '-':
+      if (c1 == '>') return std::nullopt;
+      return c1 == '=' ? bin(BinaryOp::SubAssign, 2, Prec::Assign) : bin(BinaryOp::Sub, 1, Prec::Sum);
+    case '*':
+      return c1 == '=' ? bin(BinaryOp::MulAssign, 2, Prec::Assign)
+                       : bin(BinaryOp::Mul, 1, Prec::Product);
+    case '/':
+      return c1 == '=' ? bin(BinaryOp::DivAssign, 2, Prec::Assign)
+                       : bin(BinaryOp::Div, 1, Prec::Product);
+    case '%':
+      return c1 == '=' ? bin(BinaryOp::RemAssign, 2, Prec::Assign)
+                       : bin(BinaryOp::Rem, 1, Prec::Product);
+    case '^':
+      return c1 == '=' ? bin(BinaryOp::BitXorAssign, 2, Prec::Assign)
+                       : bin(BinaryOp::BitXor, 1, Prec::BitXor);
+    case '&':
+      if (c1 == '&') return bin(BinaryOp::And, 2, Prec::And);
+      return c1 == '=' ? bin(BinaryOp::BitAndAssign, 2, Prec::Assign)
+                       : bin(BinaryOp::BitAnd, 1, Prec::BitAnd);
+    case '|':
+      if (c1 == '|') return bin(BinaryOp::Or, 2, Prec::Or);
+      return c1 == '=' ? bin(BinaryOp::BitOrAssign, 2, Prec::Assign)
+                       : bin(BinaryOp::BitOr, 1, Prec::BitOr);
+    case '<':
+      if (c1 == '<') {
+        return c2 == '=' ? bin(BinaryOp::ShlAssign, 3, Prec::Assign)
+                         : bin(BinaryOp::Shl, 2, Prec::Shift);
+      }
+      return c1 == '=' ? bin(BinaryOp::Le, 2, Prec::Compare) : bin(BinaryOp::Lt, 1, Prec::Compare);
+    case '>':
+      if (c1 == '>') {
+        return c2 == '=' ? bin(BinaryOp::ShrAssign, 3, Prec::Assign)
+                         : bin(BinaryOp::Shr, 2, Prec::Shift);
+      }
+      return c1 == '=' ? bin(BinaryOp::Ge, 2, Prec::Compare) : bin(BinaryOp::Gt, 1, Prec::Compare);
+    case '=':
+      if (c1 == '=') return bin(BinaryOp::Eq, 2, Prec::Compare);
+      if (c1 == '>') return std::nullopt;
+      return BinOpInfo{BinaryOp::Eq, 1, Prec::Assign, true};
+    case '!':
+      if (c1 == '=') return bin(BinaryOp::Ne, 2, Prec::Compare);
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The parsers of this file, in the order of the table above.
+Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res,
+                            std::vector<Attribute> attrs = {});
+Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs);
+Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs);
+Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs);
+Result<Box<Expr>> binary(Cursor& in, Depth& depth, Res res, Prec min,
+                         std::vector<Attribute> attrs = {});
+Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<Expr> lhs);
+Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs);
+Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e);
+Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res);
+Result<Block> block_inner(Cursor& in, Depth& depth);
+Result<std::vector<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth);
+
+Result<std::vector<Attribute>> outer_attrs(Cursor& in, Depth& depth) {
+  if (!(in.peek_punct('#') && in.peek_group(Delimiter::Bracket, 1))) {
+    return std::vector<Attribute>();
+  }
+  return parse_outer_attributes(in, depth);
+}
+
+void prepend_attrs(Expr& e, std::vector<Attribute> attrs) {
+  if (attrs.empty()) return;
+  if (e.attrs.empty()) {
+    e.attrs = std::move(attrs);
+    return;
+  }
+  for (Attribute& a : e.attrs) attrs.push_back(std::move(a));
+  e.attrs = std::move(attrs);
+}
+
+// Expression: the whole table, from assignment down.
+Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
+  CM_DEPTH_GUARD(depth, in);
+  CM_TRY(Box<Expr> lhs, range_expr(in, depth, res, std::move(attrs)));
+  return assign_with(in, depth, res, std::move(lhs));
+}
+
+// AssignmentExpression: Expression `=` Expression
+// CompoundAssignmentExpression: Expression (`+=` | `-=` | ... | `>>=`) Expression
+// Right-associative: the right side is a whole expression again.
+Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
+  if ((res & kStmt) && is_block_like(*lhs)) return lhs;
+  std::optional<BinOpInfo> op = peek_binary_op(in);
+  if (!op || op->prec != Prec::Assign) return lhs;
+  Res rhs_res = res & kNoStruct;
+  if (op->plain_assign) {
+    auto e = make_box<ExprAssign>();
+    e->left = std::move(lhs);
+    e->eq = in.bump_punct();
+    CM_TRY(e->right, expr_full(in, depth, rhs_res));
+    return expr_result(std::move(e));
+  }
+  auto e = make_box<ExprBinary>();
+  e->left = std::move(lhs);
+  e->op = op->op;
+  e->op_token = in.bump_op(op->len);
+  CM_TRY(e->right, expr_full(in, depth, rhs_res));
+  return expr_result(std::move(e));
+}
+
+bool peek_range_op(const Cursor& in) { return peek_joint(in, '.', '.') && !peek_joint(in, '.', '.', 1); }
+
+// The `..` or `..=` at the cursor and the optional end after it.
+Result<Box<Expr>> finish_range(Cursor& in, Depth& depth, Res res, Box<Expr> start) {
+  auto e = make_box<ExprRange>();
+  e->start = std::move(start);
+  bool inclusive = peek_joint(in, '.', '=', 1);
+  e->limits = in.bump_op(inclusive ? 3 : 2);
+  if (inclusive || can_begin_expr(in, res)) {
+    CM_TRY(e->end, binary(in, depth, res & kNoStruct, Prec::Or));
+  }
+  return expr_result(std::move(e));
+}
+
+// RangeExpression: Expression? (`..` | `..=`) Expression?
+// Both operands bind tighter than `..`; `a..b..c` is an error.
+Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
+  if (peek_range_op(in)) {
+    CM_TRY(Box<Expr> e, finish_range(in, depth, res, nullptr));
+    prepend_attrs(*e, std::move(attrs));
+    return e;
+  }
+  CM_TRY(Box<Expr> lhs, binary(in, depth, res, Prec::Or, std::move(attrs)));
+  return range_with(in, depth, res, std::move(lhs));
+}
+
+Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
+  if ((res & kStmt) && is_block_like(*lhs)) return lhs;
+  if (!peek_range_op(in)) return lhs;
+  return finish_range(in, depth, res, std::move(lhs));
+}
+
+// ArithmeticOrLogicalExpression, ComparisonExpression, LazyBooleanExpression,
+// TypeCastExpression: the levels from `||` to `as`, operands from `min` up.
+Result<Box<Expr>> binary(Cursor& in, Depth& depth, Res res, Prec min,
+                         std::vector<Attribute> attrs) {
+  CM_TRY(Box<Expr> lhs, unary(in, depth, res, std::move(attrs)));
+  return binary_with(in, depth, res, min, std::move(lhs));
+}
+
+Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<Expr> lhs) {
+  if ((res & kStmt) && is_block_like(*lhs)) return lhs;
+  Res rhs_res = res & kNoStruct;
+  bool after_compare = false;
+  for (;;) {
+    if (keyword_at(in) == "as") {
+      if (Prec::Cast < min) break;
+      auto e = make_box<ExprCast>();
+      e->expr = std::move(lhs);
+      e->as_token = in.bump_ident();
+      CM_TRY(e->ty, parse_type_no_bounds(in, depth));
+      lhs = std::move(e);
+      after_compare = false;
+      continue;
+    }
+    std::optional<BinOpInfo> op = peek_binary_op(in);
+    if (!op || op->prec == Prec::Assign || op->prec < min) break;
+    if (op->prec == Prec::Compare && after_compare) {
+      return Error::user("comparison operators cannot be chained", in.span());
+    }
+    auto e = make_box<ExprBinary>();
+    e->left = std::move(lhs);
+    e->op = op->op;
+    e->op_token = in.bump_op(op->len);
+    CM_TRY(e->right, binary(in, depth, rhs_res, next_prec(op->prec)));
+    lhs = std::move(e);
+    after_compare = op->prec == Prec::Compare;
+  }
+  return lhs;
+}
+
+// Prefix operators: NegationExpression `-e` `!e`, DereferenceExpression
+// `*e`, BorrowExpression `&e` `&mut e` (`&&e` is two borrows, one per
+// character), RawBorrowExpression `&raw const e` `&raw mut e`. Outer
+// attributes in front of the operand belong to the prefix expression.
+Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
+  if (attrs.empty()) {
+    CM_TRY(attrs, outer_attrs(in, depth));
+  }
+  Res operand_res = res & kNoStruct;
+  const TokenEntry* e0 = in.peek_entry();
+  if (e0 != nullptr && e0->kind == TokenKind::Punct) {
+    UnaryOp op;
+    bool is_unary = true;
+    switch (e0->ch) {
+      case '-':
+        op = UnaryOp::Neg;
+        break;
+      case '!':
+        op = UnaryOp::Not;
+        break;
+      case '*':
+        op = UnaryOp::Deref;
+        break;
+      default:
+        op = UnaryOp::Not;
+        is_unary = false;
+        break;
+    }
+    if (is_unary) {
+      CM_DEPTH_GUARD(depth, in);
+      auto e = make_box<ExprUnary>();
+      e->attrs = std::move(attrs);
+      e->op = op;
+      e->op_token = in.bump_punct();
+      CM_TRY(e->expr, unary(in, depth, operand_res, {}));
+      return expr_result(std::move(e));
+    }
+    if (e0->ch == '&') {
+      CM_DEPTH_GUARD(depth, in);
+      Punct and_token = in.bump_punct();
+      if (in.peek_keyword("raw") && (in.peek_keyword("const", 1) || in.peek_keyword("mut", 1))) {
+        auto e = make_box<ExprRawAddr>();
+        e->attrs = std::move(attrs);
+        e->and_token = and_token;
+        e->raw_token = in.bump_ident();
+        e->mutability = in.bump_ident();
+        CM_TRY(e->expr, unary(in, depth, operand_res, {}));
+        return expr_result(std::move(e));
+      }
+      auto e = make_box<ExprReference>();
+      e->attrs = std::move(attrs);
+      e->and_token = and_token;
+      if (in.peek_keyword("mut")) e->mut_token = in.bump_ident();
+      CM_TRY(e->expr, unary(in, depth, operand_res, {}));
+      return expr_result(std::move(e));
+    }
+    if (peek_range_op(in)) {
+      // `&..` and `-..1`: a range in operand position takes an operand of
+      // its own level only.
+      CM_TRY(Box<Expr> e, finish_range(in, depth, operand_res, nullptr));
+      prepend_attrs(*e, std::move(attrs));
+      return e;
+    }
+  }
+  CM_TRY(Box<Expr> e, atom(in, depth, res));
+  CM_TRY(e, postfix_with(in, depth, res, std::move(e)));
+  prepend_attrs(*e, std::move(attrs));
+  return e;
+}
+
+// Comma-separated expressions up to the end of `in`: call arguments, array
+// and tuple elements after the first.
+Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& out, const char* closing) {
+  while (!in.at_end()) {
+    CM_TRY(Box<Expr> e, expr_full(in, depth, 0));
+    out.push_value(std::move(e));
+    if (in.at_end()) break;
+    if (!in.peek_punct(',')) return in.error_expected(std::string("`,` or `") + closing + "`");
+    out.push_punct(in.bump_punct());
+  }
+  return ok_status();
+}
+
+// A tuple index or the float literal of two (`x.0.1` gives the literal
+// `0.1`): digits, a dot, digits, nothing else.
+bool is_index_pair(std::string_view text) {
+  size_t dot = text.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i == dot) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// The postfix chain: MethodCallExpression, FieldExpression,
+// TupleIndexingExpression, AwaitExpression, CallExpression,
+// IndexExpression, ErrorPropagationExpression. A block-like expression at
+// the start of a statement takes only `.` and `?`.
+Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e) {
+  bool statement_block = (res & kStmt) && is_block_like(*e);
+  for (;;) {
+    if (in.peek_punct('?')) {
+      auto t = make_box<ExprTry>();
+      t->expr = std::move(e);
+      t->question = in.bump_punct();
+      e = std::move(t);
+      statement_block = false;
+      continue;
+    }
+    if (in.peek_punct('.') && !peek_joint(in, '.', '.')) {
+      Punct dot = in.bump_punct();
+      statement_block = false;
+      if (in.peek_keyword("await")) {
+        auto a = make_box<ExprAwait>();
+        a->base = std::move(e);
+        a->dot = dot;
+        a->await_token = in.bump_ident();
+        e = std::move(a);
+        continue;
+      }
+      if (in.peek_ident()) {
+        Ident name = in.bump_ident();
+        if (peek_colon2(in) || in.peek_group(Delimiter::Parenthesis)) {
+          auto m = make_box<ExprMethodCall>();
+          m->receiver = std::move(e);
+          m->dot = dot;
+          m->method = std::move(name);
+          if (peek_colon2(in)) {
+            Op colon2 = in.bump_op(2);
+            if (!in.peek_punct('<')) return in.error_expected("`<`");
+            CM_TRY(m->turbofish, parse_angle_bracketed_generic_arguments(in, depth, colon2));
+            if (!in.peek_group(Delimiter::Parenthesis)) return in.error_expected("`(`");
+          }
+          Cursor args = in;
+          m->paren = in.bump_group(&args);
+          CM_TRY_STATUS(comma_list(args, depth, m->args, ")"));
+          e = std::move(m);
+          continue;
+        }
+        auto f = make_box<ExprField>();
+        f->base = std::move(e);
+        f->dot = dot;
+        f->member.kind = Member::Kind::Named;
+        f->member.ident = std::move(name);
+        e = std::move(f);
+        continue;
+      }
+      const TokenEntry* lit = in.peek_entry();
+      if (lit != nullptr && lit->kind == TokenKind::Literal) {
+        auto kind = static_cast<token::LitKind>(lit->flags);
+        if (kind == token::LitKind::Integer ||
+            (kind == token::LitKind::Float && is_index_pair(in.stream().buffer().text_of(*lit)))) {
+          auto f = make_box<ExprField>();
+          f->base = std::move(e);
+          f->dot = dot;
+          f->member.kind =
+              kind == token::LitKind::Integer ? Member::Kind::Unnamed : Member::Kind::UnnamedPair;
+          f->member.index = in.bump_literal();
+          e = std::move(f);
+          continue;
+        }
+      }
+      return in.error_expected("identifier");
+    }
+    if (statement_block) break;
+    if (in.peek_group(Delimiter::Parenthesis)) {
+      auto c = make_box<ExprCall>();
+      c->func = std::move(e);
+      Cursor args = in;
+      c->paren = in.bump_group(&args);
+      CM_TRY_STATUS(comma_list(args, depth, c->args, ")"));
+      e = std::move(c);
+      continue;
+    }
+    if (in.peek_group(Delimiter::Bracket)) {
+      auto x = make_box<ExprIndex>();
+      x->expr = std::move(e);
+      Cursor index = in;
+      x->bracket = in.bump_group(&index);
+      CM_TRY(x->index, expr_full(index, depth, 0));
+      if (!index.at_end()) return index.error_expected("`]`");
+      e = std::move(x);
+      continue;
+    }
+    break;
+  }
+  return e;
+}
+
+// StructExpression: PathInExpression `{` (StructExprFields | StructBase)? `}`
+// StructExprField: OuterAttribute* (IDENTIFIER | (IDENTIFIER | TUPLE_INDEX) `:` Expression)
+// StructBase: `..` Expression?   (a bare `..` takes the default field values)
+Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::optional<QSelf> qself,
+                                 Path path) {
+  auto s = make_box<ExprStruct>();
+  s->qself = std::move(qself);
+  s->path = std::move(path);
+  Cursor body = in;
+  s->brace = in.bump_group(&body);
+  while (!body.at_end()) {
+    if (peek_dot2(body)) {
+      s->dot2 = body.bump_op(2);
+      if (!body.at_end()) {
+        CM_TRY(s->rest, expr_full(body, depth, 0));
+      }
+      if (!body.at_end()) return body.error_expected("`}`");
+      break;
+    }
+    FieldValue field;
+    CM_TRY(field.attrs, outer_attrs(body, depth));
+    const TokenEntry* lit = body.peek_entry();
+    if (lit != nullptr && lit->kind == TokenKind::Literal &&
+        static_cast<token::LitKind>(lit->flags) == token::LitKind::Integer) {
+      field.member.kind = Member::Kind::Unnamed;
+      field.member.index = body.bump_literal();
+      if (!peek_single_colon(body)) return body.error_expected("`:`");
+    } else if (body.peek_ident()) {
+      field.member.kind = Member::Kind::Named;
+      field.member.ident = body.bump_ident();
+    } else {
+      return body.error_expected("identifier");
+    }
+    if (peek_single_colon(body)) {
+      field.colon = body.bump_punct();
+      CM_TRY(field.expr, expr_full(body, depth, 0));
+    }
+    s->fields.push_value(std::move(field));
+    if (body.at_end()) break;
+    if (!body.peek_punct(',')) return body.error_expected("`,` or `}`");
+    s->fields.push_punct(body.bump_punct());
+  }
+  return expr_result(std::move(s));
+}
+
+// What follows a path in expression position: `!` and a delimited tree
+// (MacroInvocation), `{` (StructExpression, unless NoStruct), or nothing
+// (PathExpression).
+Result<Box<Expr>> path_tail(Cursor& in, Depth& depth, Res res, std::optional<QSelf> qself,
+                            Path path) {
+  if (!qself && in.peek_punct('!') && in.peek_any_group(1)) {
+    auto m = make_box<ExprMacro>();
+    CM_TRY(m->mac, parse_macro_after_path(in, depth, std::move(path)));
+    return expr_result(std::move(m));
+  }
+  if (in.peek_group(Delimiter::Brace) && !(res & kNoStruct)) {
+    return struct_literal(in, depth, std::move(qself), std::move(path));
+  }
+  auto p = make_box<ExprPath>();
+  p->qself = std::move(qself);
+  p->path = std::move(path);
+  return expr_result(std::move(p));
+}
+
+Result<Box<Expr>> path_expr(Cursor& in, Depth& depth, Res res) {
+  std::optional<QSelf> qself;
+  Path path;
+  CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
+  return path_tail(in, depth, res, std::move(qself), std::move(path));
+}
+
+// GroupedExpression `(e)`, TupleExpression `()` `(e,)` `(a, b)`.
+Result<Box<Expr>> paren_or_tuple(Cursor& in, Depth& depth) {
+  Cursor content = in;
+  Delim paren = in.bump_group(&content);
+  if (content.at_end()) {
+    auto t = make_box<ExprTuple>();
+    t->paren = paren;
+    return expr_result(std::move(t));
+  }
+  CM_TRY(Box<Expr> first, expr_full(content, depth, 0));
+  if (content.at_end()) {
+    auto p = make_box<ExprParen>();
+    p->paren = paren;
+    p->expr = std::move(first);
+    return expr_result(std::move(p));
+  }
+  if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+  auto t = make_box<ExprTuple>();
+  t->paren = paren;
+  t->elems.push_value(std::move(first));
+  t->elems.push_punct(content.bump_punct());
+  CM_TRY_STATUS(comma_list(content, depth, t->elems, ")"));
+  return expr_result(std::move(t));
+}
+
+// ArrayExpression: `[` (Expression (`,` Expression)* `,`? | Expression `;` Expression)? `]`
+Result<Box<Expr>> array(Cursor& in, Depth& depth) {
+  Cursor content = in;
+  Delim bracket = in.bump_group(&content);
+  auto a = make_box<ExprArray>();
+  a->bracket = bracket;
+  if (content.at_end()) return expr_result(std::move(a));
+  CM_TRY(Box<Expr> first, expr_full(content, depth, 0));
+  if (content.peek_punct(';')) {
+    auto r = make_box<ExprRepeat>();
+    r->bracket = bracket;
+    r->expr = std::move(first);
+    r->semi = content.bump_punct();
+    CM_TRY(r->len, expr_full(content, depth, 0));
+    if (!content.at_end()) return content.error_expected("`]`");
+    return expr_result(std::move(r));
+  }
+  a->elems.push_value(std::move(first));
+  if (content.at_end()) return expr_result(std::move(a));
+  if (!content.peek_punct(',')) return content.error_expected("`,` or `]`");
+  a->elems.push_punct(content.bump_punct());
+  CM_TRY_STATUS(comma_list(content, depth, a->elems, "]"));
+  return expr_result(std::move(a));
+}
+
+// An invisible group (a macro_rules! capture): an ExprGroup when its
+// content is one expression, otherwise its tokens as they are.
+Result<Box<Expr>> invisible_group(Cursor& in, Depth& depth) {
+  uint32_t start = in.position();
+  Cursor content = in;
+  Delim group = in.bump_group(&content);
+  Result<Box<Expr>> inner = expr_full(content, depth, 0);
+  if (inner.ok() && content.at_end()) {
+    auto g = make_box<ExprGroup>();
+    g->group = group;
+    g->expr = std::move(*inner);
+    return expr_result(std::move(g));
+  }
+  if (!inner.ok() && is_depth_error(inner.error())) return std::move(inner).error();
+  auto v = make_box<ExprVerbatim>();
+  v->tokens = in.consumed_since(start);
+  return expr_result(std::move(v));
+}
+
+// ClosureExpression: ForLifetimes? `const`? `static`? `async`? `move`?
+//     (`||` | `|` ClosureParameters? `|`) (Expression | `->` TypeNoBounds BlockExpression)
+// A body after a return type is a block, and the closure then ends there;
+// otherwise the body is a whole expression, under the NoStruct of the
+// context.
+Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
+  auto c = make_box<ExprClosure>();
+  if (in.peek_keyword("for")) {
+    CM_TRY(c->lifetimes, parse_bound_lifetimes(in, depth));
+  }
+  if (in.peek_keyword("const")) c->const_token = in.bump_ident();
+  if (in.peek_keyword("static")) c->static_token = in.bump_ident();
+  if (in.peek_keyword("async")) c->async_token = in.bump_ident();
+  if (in.peek_keyword("move")) c->move_token = in.bump_ident();
+  if (!in.peek_punct('|')) return in.error_expected("`|`");
+  if (peek_joint(in, '|', '|')) {
+    c->or1 = in.bump_punct();
+    c->or2 = in.bump_punct();
+  } else {
+    c->or1 = in.bump_punct();
+    while (!in.peek_punct('|')) {
+      ClosureParam param;
+      CM_TRY(param.attrs, outer_attrs(in, depth));
+      CM_TRY(param.pat, parse_pat_no_top_alt(in, depth));
+      if (peek_single_colon(in)) {
+        param.colon = in.bump_punct();
+        CM_TRY(param.ty, parse_type(in, depth));
+      }
+      c->inputs.push_value(std::move(param));
+      if (in.peek_punct('|')) break;
+      if (!in.peek_punct(',')) return in.error_expected("`,` or `|`");
+      c->inputs.push_punct(in.bump_punct());
+    }
+    c->or2 = in.bump_punct();
+  }
+  if (peek_joint(in, '-', '>')) {
+    CM_TRY(c->output, parse_return_type(in, depth));
+    auto body = make_box<ExprBlock>();
+    CM_TRY(body->block, block_inner(in, depth));
+    c->body = std::move(body);
+    return expr_result(std::move(c));
+  }
+  CM_TRY(c->body, expr_full(in, depth, res & kNoStruct));
+  return expr_result(std::move(c));
+}
+
+// IfExpression: `if` Expression BlockExpression (`else` (BlockExpression | IfExpression))?
+// An `else if` chain is read in a loop and linked from its end.
+Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
+  std::vector<Box<ExprIf>> chain;
+  Box<Expr> last_else;
+  for (;;) {
+    auto e = make_box<ExprIf>();
+    e->if_token = in.bump_ident();
+    CM_TRY(e->cond, expr_full(in, depth, kNoStruct));
+    CM_TRY(e->then_branch, block_inner(in, depth));
+    bool has_else = in.peek_keyword("else");
+    if (has_else) e->else_token = in.bump_ident();
+    chain.push_back(std::move(e));
+    if (!has_else) break;
+    if (in.peek_keyword("if")) continue;
+    if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{` or `if`");
+    auto b = make_box<ExprBlock>();
+    CM_TRY(b->block, block_inner(in, depth));
+    last_else = std::move(b);
+    break;
+  }
+  for (size_t i = chain.size(); i-- > 0;) {
+    if (chain[i]->else_token) chain[i]->else_branch = std::move(last_else);
+    last_else = std::move(chain[i]);
+  }
+  return last_else;
+}
+
+// MatchExpression: `match` Expression `{` InnerAttribute* MatchArms? `}`
+// MatchArm: OuterAttribute* Pattern (`if` Expression)? `=>` Expression `,`?
+// The comma may be left out after a block-like body and after the last arm.
+Result<Box<Expr>> match_expr(Cursor& in, Depth& depth) {
+  auto m = make_box<ExprMatch>();
+  m->match_token = in.bump_ident();
+  CM_TRY(m->expr, expr_full(in, depth, kNoStruct));
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
+  Cursor body = in;
+  m->brace = in.bump_group(&body);
+  if (body.peek_punct('#') && body.peek_punct('!', 1)) {
+    CM_TRY(m->inner_attrs, parse_inner_attributes(body, depth));
+  }
+  while (!body.at_end()) {
+    Arm arm;
+    CM_TRY(arm.attrs, outer_attrs(body, depth));
+    CM_TRY(arm.pat, parse_pat(body, depth));
+    if (body.peek_keyword("if")) {
+      arm.if_token = body.bump_ident();
+      CM_TRY(arm.guard, expr_full(body, depth, 0));
+    }
+    if (!peek_joint(body, '=', '>')) return body.error_expected("`=>`");
+    arm.fat_arrow = body.bump_op(2);
+    CM_TRY(arm.body, expr_full(body, depth, kStmt));
+    if (body.peek_punct(',')) {
+      arm.comma = body.bump_punct();
+    } else if (!body.at_end() && !is_block_like(*arm.body)) {
+      return body.error_expected("`,`");
+    }
+    m->arms.push_back(std::move(arm));
+  }
+  return expr_result(std::move(m));
+}
+
+// LoopLabel? followed by a loop or a block: InfiniteLoopExpression,
+// PredicateLoopExpression, IteratorLoopExpression, labeled BlockExpression.
+Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, std::optional<Label> label) {
+  std::string_view w = keyword_at(in);
+  if (w == "loop") {
+    auto e = make_box<ExprLoop>();
+    e->label = std::move(label);
+    e->loop_token = in.bump_ident();
+    CM_TRY(e->body, block_inner(in, depth));
+    return expr_result(std::move(e));
+  }
+  if (w == "while") {
+    auto e = make_box<ExprWhile>();
+    e->label = std::move(label);
+    e->while_token = in.bump_ident();
+    CM_TRY(e->cond, expr_full(in, depth, kNoStruct));
+    CM_TRY(e->body, block_inner(in, depth));
+    return expr_result(std::move(e));
+  }
+  if (w == "for") {
+    auto e = make_box<ExprForLoop>();
+    e->label = std::move(label);
+    e->for_token = in.bump_ident();
+    CM_TRY(e->pat, parse_pat(in, depth));
+    if (!in.peek_keyword("in")) return in.error_expected("`in`");
+    e->in_token = in.bump_ident();
+    CM_TRY(e->expr, expr_full(in, depth, kNoStruct));
+    CM_TRY(e->body, block_inner(in, depth));
+    return expr_result(std::move(e));
+  }
+  if (in.peek_group(Delimiter::Brace)) {
+    auto e = make_box<ExprBlock>();
+    e->label = std::move(label);
+    CM_TRY(e->block, block_inner(in, depth));
+    return expr_result(std::move(e));
+  }
+  return in.error("expected `while`, `for`, `loop` or `{` after a label");
+}
+
+// `let` Pattern `=` Scrutinee, where the scrutinee binds tighter than `&&`
+// and `||` (so that `let` chains split at them).
+Result<Box<Expr>> let_expr(Cursor& in, Depth& depth, Res res) {
+  CM_DEPTH_GUARD(depth, in);
+  auto e = make_box<ExprLet>();
+  e->let_token = in.bump_ident();
+  CM_TRY(e->pat, parse_pat(in, depth));
+  if (!peek_single_eq(in)) return in.error_expected("`=`");
+  e->eq = in.bump_punct();
+  CM_TRY(e->expr, binary(in, depth, res & kNoStruct, Prec::Compare));
+  return expr_result(std::move(e));
+}
+
+// Unstable syntax kept as tokens: `box e`, `become e`.
+Result<Box<Expr>> verbatim_prefix(Cursor& in, Depth& depth, Res res, bool whole_expr) {
+  CM_DEPTH_GUARD(depth, in);
+  uint32_t start = in.position();
+  in.bump_ident();
+  if (whole_expr) {
+    CM_TRY_STATUS(expr_full(in, depth, res & kNoStruct));
+  } else {
+    CM_TRY_STATUS(unary(in, depth, res & kNoStruct, {}));
+  }
+  auto v = make_box<ExprVerbatim>();
+  v->tokens = in.consumed_since(start);
+  return expr_result(std::move(v));
+}
+
+bool peek_closure_after(const Cursor& in, uint32_t n) {
+  // After `async`, `static` or `const`: (`async`)? (`move`)? `|`.
+  if (in.peek_keyword("async", n)) ++n;
+  if (in.peek_keyword("move", n)) ++n;
+  return in.peek_punct('|', n);
+}
+
+// The operand-free starts of expressions: literals, paths, delimited
+// groups, keyword expressions, closures, labels.
+Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
+  const TokenEntry* e0 = in.peek_entry();
+  if (e0 == nullptr) return in.error_expected("expression");
+  switch (e0->kind) {
+    case TokenKind::Literal: {
+      auto l = make_box<ExprLit>();
+      l->lit = in.bump_literal();
+      return expr_result(std::move(l));
+    }
+    case TokenKind::Open:
+      switch (static_cast<Delimiter>(e0->flags)) {
+        case Delimiter::Parenthesis:
+          return paren_or_tuple(in, depth);
+        case Delimiter::Bracket:
+          return array(in, depth);
+        case Delimiter::Brace: {
+          auto b = make_box<ExprBlock>();
+          CM_TRY(b->block, block_inner(in, depth));
+          return expr_result(std::move(b));
+        }
+        case Delimiter::None:
+          return invisible_group(in, depth);
+      }
+      return in.error_expected("expression");
+    case TokenKind::Punct:
+      if (e0->ch == '|') return closure(in, depth, res);
+      if (in.peek_lifetime()) {
+        if (!peek_single_colon(in, 2)) return in.error_expected("expression");
+        Label label;
+        label.name = in.bump_lifetime();
+        label.colon = in.bump_punct();
+        return loop_or_block(in, depth, std::move(label));
+      }
+      if (peek_colon2(in) || e0->ch == '<') return path_expr(in, depth, res);
+      return in.error_expected("expression");
+    case TokenKind::Ident:
+      break;
+    case TokenKind::Close:
+      return in.error_expected("expression");
+  }
+  if (e0->flags != 0) return path_expr(in, depth, res);
+  std::string_view w = in.stream().buffer().text_of(*e0);
+  if (w == "_") {
+    auto i = make_box<ExprInfer>();
+    i->underscore = in.bump_ident();
+    return expr_result(std::move(i));
+  }
+  if (w == "if") return if_expr(in, depth);
+  if (w == "match") return match_expr(in, depth);
+  if (w == "loop" || w == "while") return loop_or_block(in, depth, std::nullopt);
+  if (w == "for") {
+    if (in.peek_punct('<', 1)) return closure(in, depth, res);
+    return loop_or_block(in, depth, std::nullopt);
+  }
+  if (w == "let") return let_expr(in, depth, res);
+  if (w == "move") return closure(in, depth, res);
+  if (w == "unsafe") {
+    auto u = make_box<ExprUnsafe>();
+    u->unsafe_token = in.bump_ident();
+    CM_TRY(u->block, block_inner(in, depth));
+    return expr_result(std::move(u));
+  }
+  if (w == "async") {
+    if (peek_closure_after(in, 1)) return closure(in, depth, res);
+    if (in.peek_group(Delimiter::Brace, 1) ||
+        (in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2))) {
+      auto a = make_box<ExprAsync>();
+      a->async_token = in.bump_ident();
+      if (in.peek_keyword("move")) a->move_token = in.bump_ident();
+      CM_TRY(a->block, block_inner(in, depth));
+      return expr_result(std::move(a));
+    }
+    return path_expr(in, depth, res);
+  }
+  if (w == "const") {
+    if (in.peek_group(Delimiter::Brace, 1)) {
+      auto c = make_box<ExprConst>();
+      c->const_token = in.bump_ident();
+      CM_TRY(c->block, block_inner(in, depth));
+      return expr_result(std::move(c));
+    }
+    if (in.peek_keyword("static", 1) || peek_closure_after(in, 1)) return closure(in, depth, res);
+    return in.error_expected("expression");
+  }
+  if (w == "static") {
+    if (peek_closure_after(in, 1)) return closure(in, depth, res);
+    return in.error_expected("expression");
+  }
+  if (w == "try" && in.peek_group(Delimiter::Brace, 1)) {
+    auto t = make_box<ExprTryBlock>();
+    t->try_token = in.bump_ident();
+    CM_TRY(t->block, block_inner(in, depth));
+    return expr_result(std::move(t));
+  }
+  if (w == "return") {
+    auto r = make_box<ExprReturn>();
+    r->return_token = in.bump_ident();
+    if (can_begin_expr(in, 0)) {
+      CM_TRY(r->expr, expr_full(in, depth, 0));
+    }
+    return expr_result(std::move(r));
+  }
+  if (w == "break") {
+    auto b = make_box<ExprBreak>();
+    b->break_token = in.bump_ident();
+    if (in.peek_lifetime()) b->label = in.bump_lifetime();
+    if (can_begin_expr(in, res)) {
+      CM_TRY(b->expr, expr_full(in, depth, 0));
+    }
+    return expr_result(std::move(b));
+  }
+  if (w == "continue") {
+    auto c = make_box<ExprContinue>();
+    c->continue_token = in.bump_ident();
+    if (in.peek_lifetime()) c->label = in.bump_lifetime();
+    return expr_result(std::move(c));
+  }
+  if (w == "yield") {
+    auto y = make_box<ExprYield>();
+    y->yield_token = in.bump_ident();
+    if (can_begin_expr(in, res)) {
+      CM_TRY(y->expr, expr_full(in, depth, res & kNoStruct));
+    }
+    return expr_result(std::move(y));
+  }
+  if (w == "box" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, false);
+  if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, true);
+  if (is_reserved_word(w)) return in.error_expected("expression");
+  return path_expr(in, depth, res);
+}
+
+// Statement position ---------------------------------------------------------
+
+// LetStatement: OuterAttribute* `let` Pattern (`:` Type)? (`=` Expression
+//     (`else` BlockExpression)?)? `;`
+Result<Box<Stmt>> local(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+  auto l = make_box<Local>();
+  l->attrs = std::move(attrs);
+  l->let_token = in.bump_ident();
+  CM_TRY(l->pat, parse_pat(in, depth));
+  if (peek_single_colon(in)) {
+    l->colon = in.bump_punct();
+    CM_TRY(l->ty, parse_type(in, depth));
+  }
+  if (peek_single_eq(in)) {
+    l->eq = in.bump_punct();
+    CM_TRY(l->init, expr_full(in, depth, 0));
+    if (in.peek_keyword("else")) {
+      l->else_token = in.bump_ident();
+      CM_TRY(Block diverge, block_inner(in, depth));
+      l->diverge = make_box<Block>(std::move(diverge));
+    }
+  }
+  if (!in.peek_punct(';')) return in.error_expected("`;`");
+  l->semi = in.bump_punct();
+  return Box<Stmt>(std::move(l));
+}
+
+// The end of an expression statement: `;`, the end of the block (the
+// block's value), or nothing after a block-like expression.
+Result<Box<Stmt>> finish_expr_stmt(Cursor& in, Box<Expr> e) {
+  auto s = make_box<StmtExpr>();
+  if (in.peek_punct(';')) {
+    s->semi = in.bump_punct();
+  } else if (!in.at_end() && !is_block_like(*e)) {
+    return in.error_expected("`;`");
+  }
+  s->expr = std::move(e);
+  return Box<Stmt>(std::move(s));
+}
+
+// A statement that starts with a path: a macro invocation (StmtMacro when
+// it ends the statement: `m!(..);`, `m! {}`, or the block's last tokens),
+// or the first operand of an expression statement.
+Result<Box<Stmt>> path_stmt(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+  std::optional<QSelf> qself;
+  Path path;
+  CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
+  Box<Expr> head;
+  if (!qself && in.peek_punct('!') && in.peek_any_group(1)) {
+    CM_TRY(Macro mac, parse_macro_after_path(in, depth, std::move(path)));
+    bool braces = mac.delimiter.delimiter == Delimiter::Brace;
+    if (in.at_end() || in.peek_punct(';') ||
+        (braces && !in.peek_punct('.') && !in.peek_punct('?'))) {
+      auto s = make_box<StmtMacro>();
+      s->attrs = std::move(attrs);
+      s->mac = std::move(mac);
+      if (in.peek_punct(';')) s->semi = in.bump_punct();
+      return Box<Stmt>(std::move(s));
+    }
+    auto m = make_box<ExprMacro>();
+    m->mac = std::move(mac);
+    head = std::move(m);
+  } else {
+    CM_TRY(head, path_tail(in, depth, kStmt, std::move(qself), std::move(path)));
+  }
+  CM_DEPTH_GUARD(depth, in);
+  CM_TRY(head, postfix_with(in, depth, 0, std::move(head)));
+  prepend_attrs(*head, std::move(attrs));
+  CM_TRY(head, binary_with(in, depth, 0, Prec::Or, std::move(head)));
+  CM_TRY(head, range_with(in, depth, 0, std::move(head)));
+  CM_TRY(head, assign_with(in, depth, 0, std::move(head)));
+  return finish_expr_stmt(in, std::move(head));
+}
+
+Result<Box<Stmt>> stmt(Cursor& in, Depth& depth) {
+  if (in.peek_punct(';')) {
+    auto s = make_box<StmtEmpty>();
+    s->semi = in.bump_punct();
+    return Box<Stmt>(std::move(s));
+  }
+  CM_TRY(std::vector<Attribute> attrs, outer_attrs(in, depth));
+  if (in.peek_keyword("let")) return local(in, depth, std::move(attrs));
+  if (peek_item_start(in)) {
+    auto s = make_box<StmtItem>();
+    CM_TRY(s->item, parse_item_after_attributes(in, depth, std::move(attrs)));
+    return Box<Stmt>(std::move(s));
+  }
+  if (peek_path_start(in)) return path_stmt(in, depth, std::move(attrs));
+  CM_TRY(Box<Expr> e, expr_full(in, depth, kStmt, std::move(attrs)));
+  return finish_expr_stmt(in, std::move(e));
+}
+
+Result<std::vector<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth) {
+  std::vector<Box<Stmt>> out;
+  while (!in.at_end()) {
+    CM_TRY(Box<Stmt> s, stmt(in, depth));
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// BlockExpression: `{` InnerAttribute* Statements? `}`, without a depth
+// level of its own: inside expressions the enclosing expression holds it.
+Result<Block> block_inner(Cursor& in, Depth& depth) {
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
+  Block b;
+  Cursor content = in;
+  b.brace = in.bump_group(&content);
+  if (content.peek_punct('#') && content.peek_punct('!', 1)) {
+    CM_TRY(b.inner_attrs, parse_inner_attributes(content, depth));
+  }
+  CM_TRY(b.stmts, stmts_inner(content, depth));
+  return b;
+}
+
+}  // namespace
+
+Result<Box<Expr>> parse_expr(Cursor& in, Depth& depth) { return expr_full(in, depth, 0); }
+
+Result<Box<Expr>> parse_expr_no_struct(Cursor& in, Depth& depth) {
+  return expr_full(in, depth, kNoStruct);
+}
+
+Result<Block> parse_block(Cursor& in, Depth& depth) {
+  CM_DEPTH_GUARD(depth, in);
+  return block_inner(in, depth);
+}
+
+Result<std::vector<Box<Stmt>>> parse_stmts(Cursor& in, Depth& depth) {
+  return stmts_inner(in, depth);
+}
+
+Result<Box<Stmt>> parse_stmt(Cursor& in, Depth& depth) {
+  CM_DEPTH_GUARD(depth, in);
+  return stmt(in, depth);
 }
 
 }  // namespace cm::syntax

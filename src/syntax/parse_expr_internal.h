@@ -1,0 +1,55 @@
+// Token tests shared by the expression and pattern parsers
+// (parse_expr.cpp, parse_pat.cpp); not part of the library's interface.
+#ifndef CORVELMANTA_SYNTAX_PARSE_EXPR_INTERNAL_H_
+#define CORVELMANTA_SYNTAX_PARSE_EXPR_INTERNAL_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "src/syntax/cursor.h"
+
+namespace cm::syntax::expr_internal {
+
+// The text of the non-raw identifier n trees ahead, or empty.
+inline std::string_view keyword_at(const Cursor& in, uint32_t n = 0) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Ident || e->flags != 0) return {};
+  return in.stream().buffer().text_of(*e);
+}
+
+// Punctuation `ch` at n, joint to the punctuation `next` at n + 1.
+inline bool peek_joint(const Cursor& in, char ch, char next, uint32_t n = 0) {
+  const TokenEntry* e = in.peek_entry(n);
+  return e != nullptr && e->kind == TokenKind::Punct && e->ch == ch && e->flags != 0 &&
+         in.peek_punct(next, n + 1);
+}
+
+inline bool peek_colon2(const Cursor& in, uint32_t n = 0) { return peek_joint(in, ':', ':', n); }
+
+// A single `:`, not the start of `::`.
+inline bool peek_single_colon(const Cursor& in, uint32_t n = 0) {
+  return in.peek_punct(':', n) && !peek_colon2(in, n);
+}
+
+// `..` that is not the start of `..=` or `...`.
+inline bool peek_dot2(const Cursor& in) {
+  return peek_joint(in, '.', '.') && !(peek_joint(in, '.', '=', 1) || peek_joint(in, '.', '.', 1));
+}
+
+// `..=` or the obsolete `...`.
+inline bool peek_dot2_eq_or_dot3(const Cursor& in) {
+  return peek_joint(in, '.', '.') && (peek_joint(in, '.', '=', 1) || peek_joint(in, '.', '.', 1));
+}
+
+// A single `=`, not `==` or `=>`.
+inline bool peek_single_eq(const Cursor& in) {
+  return in.peek_punct('=') && !peek_joint(in, '=', '=') && !peek_joint(in, '=', '>');
+}
+
+// The parse error raised at the nesting limit (cursor.h's depth_error),
+// which a speculative parse passes on instead of falling back.
+inline bool is_depth_error(const Error& e) { return e.message.rfind("nesting exceeds", 0) == 0; }
+
+}  // namespace cm::syntax::expr_internal
+
+#endif  // CORVELMANTA_SYNTAX_PARSE_EXPR_INTERNAL_H_

@@ -1,0 +1,446 @@
+// Patterns.
+//
+// A bare identifier is an IdentifierPattern (`x`, `None`: which of the two
+// it names is for name resolution to say); a path of several segments, a
+// qualified path, or a path keyword (`Self`, `crate`, `super`, `$crate`) is
+// a PathPattern; `true` and `false` are identifiers in the token model and
+// parse as one-segment paths, as they do in expressions. Range bounds are
+// kept as expressions: literals, negated literals, paths, const blocks,
+// and the invisible groups of macro_rules! captures.
+#include "src/syntax/parse.h"
+#include "src/syntax/parse_expr_internal.h"
+#include "src/syntax/parse_internal.h"
+
+namespace cm::syntax {
+namespace {
+
+using namespace expr_internal;  // NOLINT: this file's own helpers
+
+template <class T>
+Result<Box<Pat>> pat_result(Box<T> node) {
+  return Box<Pat>(std::move(node));
+}
+
+template <class T>
+Result<Box<Expr>> expr_result(Box<T> node) {
+  return Box<Expr>(std::move(node));
+}
+
+Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow_range);
+
+// Words that a one-token path pattern may be but a binding may not.
+bool is_path_word(std::string_view w) {
+  return w == "Self" || w == "super" || w == "crate" || w == "$crate" || w == "true" ||
+         w == "false";
+}
+
+// Keywords that cannot start a path in a pattern.
+bool is_keyword(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "as",     "break",  "const", "continue", "else",   "enum",    "extern", "fn",
+      "for",    "if",     "impl",  "in",       "let",    "loop",    "match",  "mod",
+      "move",   "mut",    "pub",   "ref",      "return", "static",  "struct", "trait",
+      "type",   "unsafe", "use",   "where",    "while",  "abstract", "become", "box",
+      "do",     "final",  "macro", "override", "priv",   "typeof",  "unsized", "virtual",
+      "yield",
+  };
+  for (std::string_view k : kWords) {
+    if (w == k) return true;
+  }
+  return false;
+}
+
+bool peek_path_start(const Cursor& in, uint32_t n = 0) {
+  if (peek_colon2(in, n) || in.peek_punct('<', n)) return true;
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Ident) return false;
+  if (e->flags != 0) return true;
+  std::string_view w = in.stream().buffer().text_of(*e);
+  return w != "_" && !is_keyword(w);
+}
+
+bool peek_literal_at(const Cursor& in, uint32_t n) { return in.peek_literal(n); }
+
+// Whether a range bound starts at the cursor (after `..` of a half-open
+// range `a..` the pattern may end instead).
+bool peek_range_bound(const Cursor& in) {
+  if (in.peek_literal()) return true;
+  if (in.peek_punct('-') && peek_literal_at(in, 1)) return true;
+  if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) return true;
+  if (in.peek_group(Delimiter::None)) return true;
+  return peek_path_start(in);
+}
+
+// A literal, with an optional `-` before it (LiteralPattern), as an
+// expression.
+Result<Box<Expr>> literal_bound(Cursor& in) {
+  if (in.peek_punct('-')) {
+    if (!peek_literal_at(in, 1)) return in.error_expected("pattern");
+    auto neg = make_box<ExprUnary>();
+    neg->op = UnaryOp::Neg;
+    neg->op_token = in.bump_punct();
+    auto lit = make_box<ExprLit>();
+    lit->lit = in.bump_literal();
+    neg->expr = std::move(lit);
+    return expr_result(std::move(neg));
+  }
+  auto lit = make_box<ExprLit>();
+  lit->lit = in.bump_literal();
+  return expr_result(std::move(lit));
+}
+
+Result<Box<Expr>> path_bound(Cursor& in, Depth& depth) {
+  auto p = make_box<ExprPath>();
+  CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &p->qself, &p->path));
+  return expr_result(std::move(p));
+}
+
+// An invisible group standing for a range bound: an expression capture.
+Result<Box<Expr>> group_bound(Cursor& in, Depth& depth) {
+  Cursor content = in;
+  auto g = make_box<ExprGroup>();
+  g->group = in.bump_group(&content);
+  CM_TRY(g->expr, parse_expr(content, depth));
+  if (!content.at_end()) return content.error("unexpected token");
+  return expr_result(std::move(g));
+}
+
+// RangePatternBound: `-`? literal | PathExpression | ConstBlock
+Result<Box<Expr>> range_bound(Cursor& in, Depth& depth) {
+  if (in.peek_literal() || in.peek_punct('-')) return literal_bound(in);
+  if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
+    auto c = make_box<ExprConst>();
+    c->const_token = in.bump_ident();
+    CM_TRY(c->block, parse_block(in, depth));
+    return expr_result(std::move(c));
+  }
+  if (in.peek_group(Delimiter::None)) return group_bound(in, depth);
+  if (peek_path_start(in)) return path_bound(in, depth);
+  return in.error_expected("pattern");
+}
+
+// RangePattern once its start is read: `..=` or `...` with an end, or `..`
+// with an optional end.
+Result<Box<Pat>> finish_range(Cursor& in, Depth& depth, Box<Expr> start) {
+  auto r = make_box<PatRange>();
+  r->start = std::move(start);
+  if (peek_dot2_eq_or_dot3(in)) {
+    r->limits = in.bump_op(3);
+    CM_TRY(r->end, range_bound(in, depth));
+    return pat_result(std::move(r));
+  }
+  r->limits = in.bump_op(2);
+  if (peek_range_bound(in)) {
+    CM_TRY(r->end, range_bound(in, depth));
+  }
+  return pat_result(std::move(r));
+}
+
+// `..`, `..=` or `...` n trees ahead.
+bool peek_range_op(const Cursor& in, uint32_t n = 0) { return peek_joint(in, '.', '.', n); }
+
+// `..` followed by a range bound: a range without a start (`..5`, `..X`),
+// not the rest pattern.
+bool peek_range_bound_after_dot2(const Cursor& in) {
+  Cursor after = in;
+  after.skip_tree();
+  after.skip_tree();
+  return peek_range_bound(after);
+}
+
+// A bound that may begin a range: a LiteralPattern, a PathPattern, a
+// ConstBlock pattern.
+Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> bound, bool allow_range) {
+  if (allow_range && peek_range_op(in)) return finish_range(in, depth, std::move(bound));
+  switch (bound->kind) {
+    case ExprKind::Path: {
+      auto p = make_box<PatPath>();
+      ExprPath& e = cast<ExprPath>(*bound);
+      p->qself = std::move(e.qself);
+      p->path = std::move(e.path);
+      return pat_result(std::move(p));
+    }
+    case ExprKind::Const: {
+      auto p = make_box<PatConst>();
+      ExprConst& e = cast<ExprConst>(*bound);
+      p->const_token = std::move(e.const_token);
+      p->block = std::move(e.block);
+      return pat_result(std::move(p));
+    }
+    default: {
+      auto p = make_box<PatLit>();
+      p->expr = std::move(bound);
+      return pat_result(std::move(p));
+    }
+  }
+}
+
+// Comma-separated patterns up to the end of `in`: the elements of tuple,
+// tuple-struct and slice patterns. Each may have top-level alternatives.
+Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out, const char* closing) {
+  while (!in.at_end()) {
+    CM_TRY(Box<Pat> p, parse_pat(in, depth));
+    out.push_value(std::move(p));
+    if (in.at_end()) break;
+    if (!in.peek_punct(',')) return in.error_expected(std::string("`,` or `") + closing + "`");
+    out.push_punct(in.bump_punct());
+  }
+  return ok_status();
+}
+
+// TuplePattern `(a, b)` `(a,)` `()` `(..)`, GroupedPattern `(p)`.
+Result<Box<Pat>> paren_or_tuple(Cursor& in, Depth& depth) {
+  Cursor content = in;
+  Delim paren = in.bump_group(&content);
+  auto t = make_box<PatTuple>();
+  t->paren = paren;
+  CM_TRY_STATUS(pat_list(content, depth, t->elems, ")"));
+  if (t->elems.size() == 1 && !t->elems.trailing_punct() && !isa<PatRest>(*t->elems[0])) {
+    auto p = make_box<PatParen>();
+    p->paren = paren;
+    p->pat = std::move(t->elems[0]);
+    return pat_result(std::move(p));
+  }
+  return pat_result(std::move(t));
+}
+
+// SlicePattern: `[` (Pattern (`,` Pattern)* `,`?)? `]`
+Result<Box<Pat>> slice(Cursor& in, Depth& depth) {
+  Cursor content = in;
+  auto s = make_box<PatSlice>();
+  s->bracket = in.bump_group(&content);
+  CM_TRY_STATUS(pat_list(content, depth, s->elems, "]"));
+  return pat_result(std::move(s));
+}
+
+// IdentifierPattern: `ref`? `mut`? IDENTIFIER (`@` PatternNoTopAlt)?
+Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
+  auto p = make_box<PatIdent>();
+  if (in.peek_keyword("ref")) p->ref_token = in.bump_ident();
+  if (in.peek_keyword("mut")) p->mut_token = in.bump_ident();
+  if (!in.peek_ident() || keyword_at(in) == "_" || is_keyword(keyword_at(in))) {
+    return in.error_expected("identifier");
+  }
+  p->ident = in.bump_ident();
+  if (in.peek_punct('@')) {
+    p->at = in.bump_punct();
+    CM_TRY(p->subpat, pat_no_top_alt(in, depth, true));
+  }
+  return pat_result(std::move(p));
+}
+
+// StructPattern: PathInExpression `{` StructPatternElements? `}`
+// StructPatternField: OuterAttribute* (TUPLE_INDEX `:` Pattern
+//     | IDENTIFIER `:` Pattern | `ref`? `mut`? IDENTIFIER)
+// StructPatternEtCetera: OuterAttribute* `..`
+Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<QSelf> qself, Path path) {
+  auto s = make_box<PatStruct>();
+  s->qself = std::move(qself);
+  s->path = std::move(path);
+  Cursor body = in;
+  s->brace = in.bump_group(&body);
+  while (!body.at_end()) {
+    FieldPat field;
+    if (body.peek_punct('#') && body.peek_group(Delimiter::Bracket, 1)) {
+      CM_TRY(field.attrs, parse_outer_attributes(body, depth));
+    }
+    if (peek_dot2(body)) {
+      s->rest_attrs = std::move(field.attrs);
+      s->rest = body.bump_op(2);
+      if (!body.at_end()) return body.error_expected("`}`");
+      break;
+    }
+    if (body.peek_literal() && peek_single_colon(body, 1)) {
+      field.member.kind = Member::Kind::Unnamed;
+      field.member.index = body.bump_literal();
+      field.colon = body.bump_punct();
+      CM_TRY(field.pat, parse_pat(body, depth));
+    } else if (body.peek_ident() && peek_single_colon(body, 1)) {
+      field.member.kind = Member::Kind::Named;
+      field.member.ident = body.bump_ident();
+      field.colon = body.bump_punct();
+      CM_TRY(field.pat, parse_pat(body, depth));
+    } else {
+      CM_TRY(Box<Pat> binding, ident_pat(body, depth));
+      PatIdent& id = cast<PatIdent>(*binding);
+      if (id.at) return body.error_expected("`,` or `}`");
+      field.member.kind = Member::Kind::Named;
+      field.member.ident = id.ident;
+      field.pat = std::move(binding);
+    }
+    s->fields.push_value(std::move(field));
+    if (body.at_end()) break;
+    if (!body.peek_punct(',')) return body.error_expected("`,` or `}`");
+    s->fields.push_punct(body.bump_punct());
+  }
+  return pat_result(std::move(s));
+}
+
+// What follows a path in a pattern: `!` and a delimited tree
+// (MacroInvocation), `(` (TupleStructPattern), `{` (StructPattern), a range
+// operator (RangePattern), or nothing (PathPattern).
+Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range) {
+  std::optional<QSelf> qself;
+  Path path;
+  CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
+  if (!qself && in.peek_punct('!') && in.peek_any_group(1)) {
+    auto m = make_box<PatMacro>();
+    CM_TRY(m->mac, parse_macro_after_path(in, depth, std::move(path)));
+    return pat_result(std::move(m));
+  }
+  if (in.peek_group(Delimiter::Parenthesis)) {
+    auto t = make_box<PatTupleStruct>();
+    t->qself = std::move(qself);
+    t->path = std::move(path);
+    Cursor content = in;
+    t->paren = in.bump_group(&content);
+    CM_TRY_STATUS(pat_list(content, depth, t->elems, ")"));
+    return pat_result(std::move(t));
+  }
+  if (in.peek_group(Delimiter::Brace)) return struct_pat(in, depth, std::move(qself), std::move(path));
+  auto e = make_box<ExprPath>();
+  e->qself = std::move(qself);
+  e->path = std::move(path);
+  return bound_or_range(in, depth, std::move(e), allow_range);
+}
+
+// An invisible group (a macro_rules! capture): a PatGroup when its content
+// is one pattern, a range bound when a range operator follows it,
+// otherwise its tokens as they are.
+Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, bool allow_range) {
+  uint32_t start = in.position();
+  Cursor after = in;
+  after.skip_tree();
+  if (allow_range && peek_range_op(after)) {
+    CM_TRY(Box<Expr> bound, group_bound(in, depth));
+    return finish_range(in, depth, std::move(bound));
+  }
+  Cursor content = in;
+  Delim group = in.bump_group(&content);
+  Result<Box<Pat>> inner = parse_pat(content, depth);
+  if (inner.ok() && content.at_end()) {
+    auto g = make_box<PatGroup>();
+    g->group = group;
+    g->pat = std::move(*inner);
+    return pat_result(std::move(g));
+  }
+  if (!inner.ok() && is_depth_error(inner.error())) return std::move(inner).error();
+  auto v = make_box<PatVerbatim>();
+  v->tokens = in.consumed_since(start);
+  return pat_result(std::move(v));
+}
+
+// PatternNoTopAlt: PatternWithoutRange | RangePattern. After `&` only a
+// PatternWithoutRange may follow (`&1..=2` is an error in rustc).
+Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow_range) {
+  CM_DEPTH_GUARD(depth, in);
+  const TokenEntry* e0 = in.peek_entry();
+  if (e0 == nullptr) return in.error_expected("pattern");
+  switch (e0->kind) {
+    case TokenKind::Literal: {
+      CM_TRY(Box<Expr> lit, literal_bound(in));
+      return bound_or_range(in, depth, std::move(lit), allow_range);
+    }
+    case TokenKind::Open:
+      switch (static_cast<Delimiter>(e0->flags)) {
+        case Delimiter::Parenthesis:
+          return paren_or_tuple(in, depth);
+        case Delimiter::Bracket:
+          return slice(in, depth);
+        case Delimiter::None:
+          return invisible_group(in, depth, allow_range);
+        case Delimiter::Brace:
+          break;
+      }
+      return in.error_expected("pattern");
+    case TokenKind::Punct:
+      if (e0->ch == '-') {
+        CM_TRY(Box<Expr> lit, literal_bound(in));
+        return bound_or_range(in, depth, std::move(lit), allow_range);
+      }
+      if (e0->ch == '&') {
+        auto r = make_box<PatReference>();
+        r->and_token = in.bump_punct();
+        if (in.peek_keyword("mut")) r->mut_token = in.bump_ident();
+        CM_TRY(r->pat, pat_no_top_alt(in, depth, false));
+        return pat_result(std::move(r));
+      }
+      if (peek_range_op(in)) {
+        // `..` alone is the rest pattern; `..=X`, `...X` and `..X` are
+        // ranges without a start.
+        if (peek_dot2_eq_or_dot3(in) || peek_range_bound_after_dot2(in)) {
+          return finish_range(in, depth, nullptr);
+        }
+        auto r = make_box<PatRest>();
+        r->dot2 = in.bump_op(2);
+        return pat_result(std::move(r));
+      }
+      if (peek_colon2(in) || e0->ch == '<') return path_pat(in, depth, allow_range);
+      return in.error_expected("pattern");
+    case TokenKind::Ident:
+      break;
+    case TokenKind::Close:
+      return in.error_expected("pattern");
+  }
+  if (e0->flags != 0) {
+    // A raw identifier binds, unless a path goes on from it.
+    if (peek_colon2(in, 1) || in.peek_group(Delimiter::Parenthesis, 1) ||
+        in.peek_group(Delimiter::Brace, 1) || in.peek_punct('!', 1) ||
+        (allow_range && peek_range_op(in, 1))) {
+      return path_pat(in, depth, allow_range);
+    }
+    return ident_pat(in, depth);
+  }
+  std::string_view w = in.stream().buffer().text_of(*e0);
+  if (w == "_") {
+    auto p = make_box<PatWild>();
+    p->underscore = in.bump_ident();
+    return pat_result(std::move(p));
+  }
+  if (w == "ref" || w == "mut") return ident_pat(in, depth);
+  if (w == "const" && in.peek_group(Delimiter::Brace, 1)) {
+    CM_TRY(Box<Expr> block, range_bound(in, depth));
+    return bound_or_range(in, depth, std::move(block), allow_range);
+  }
+  if (w == "box") {
+    // `box p` (unstable) is kept as tokens.
+    uint32_t start = in.position();
+    in.bump_ident();
+    CM_TRY_STATUS(pat_no_top_alt(in, depth, false));
+    auto v = make_box<PatVerbatim>();
+    v->tokens = in.consumed_since(start);
+    return pat_result(std::move(v));
+  }
+  if (is_keyword(w)) return in.error_expected("pattern");
+  bool path_goes_on = peek_colon2(in, 1) || in.peek_group(Delimiter::Parenthesis, 1) ||
+                      in.peek_group(Delimiter::Brace, 1) || in.peek_punct('!', 1) ||
+                      (allow_range && peek_range_op(in, 1));
+  if (path_goes_on || is_path_word(w)) return path_pat(in, depth, allow_range);
+  return ident_pat(in, depth);
+}
+
+}  // namespace
+
+// Pattern: `|`? PatternNoTopAlt (`|` PatternNoTopAlt)*
+Result<Box<Pat>> parse_pat(Cursor& in, Depth& depth) {
+  std::optional<Punct> leading;
+  if (in.peek_punct('|') && !peek_joint(in, '|', '|')) leading = in.bump_punct();
+  CM_TRY(Box<Pat> first, pat_no_top_alt(in, depth, true));
+  bool more = in.peek_punct('|') && !peek_joint(in, '|', '|') && !peek_joint(in, '|', '=');
+  if (!leading && !more) return first;
+  auto alt = make_box<PatOr>();
+  alt->leading_vert = leading;
+  alt->cases.push_value(std::move(first));
+  while (in.peek_punct('|') && !peek_joint(in, '|', '|') && !peek_joint(in, '|', '=')) {
+    alt->cases.push_punct(in.bump_punct());
+    CM_TRY(Box<Pat> next, pat_no_top_alt(in, depth, true));
+    alt->cases.push_value(std::move(next));
+  }
+  return pat_result(std::move(alt));
+}
+
+Result<Box<Pat>> parse_pat_no_top_alt(Cursor& in, Depth& depth) {
+  return pat_no_top_alt(in, depth, true);
+}
+
+}  // namespace cm::syntax
