@@ -1,12 +1,18 @@
 // corvelmanta-expand: the engine on Rust files, from the command line.
 //
+//   corvelmanta-expand [--no-fmt] [--edition 2015|2018|2021|2024] FILE
 //   corvelmanta-expand --tokens [--edition 2015|2018|2021|2024] FILE
+//   corvelmanta-expand --roundtrip [--edition 2015|2018|2021|2024] FILE...
 //
+// Without a mode it prints FILE with every item that carries the attribute
+// replaced by the macro's expansion (see expand_mode.h).
 // --tokens lists the lexer's tokens, one a line: kind, text, line:column.
 // The edition (default 2021) decides how the file is lexed. Exit status: 0
 // when the mode succeeded, 1 when the file cannot be read or has an error
 // (printed on standard error as `error: MESSAGE` and, for an error in the
 // text, ` --> FILE:LINE:COLUMN`), 2 on bad usage.
+#include <pthread.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,17 +25,19 @@
 #include "src/token/lexer.h"
 #include "src/token/result.h"
 #include "src/token/source_map.h"
+#include "tools/expand/expand_mode.h"
 #include "tools/expand/roundtrip.h"
 
 namespace {
 
 using cm::token::Edition;
 
-enum class Mode { Tokens };
+enum class Mode { Expand, Tokens };
 
 struct Options {
-  Mode mode = Mode::Tokens;
+  Mode mode = Mode::Expand;
   bool has_mode = false;
+  bool no_fmt = false;
   Edition edition = Edition::E2021;
   std::string file;
 };
@@ -39,9 +47,15 @@ constexpr int kFileError = 1;
 constexpr int kUsage = 2;
 
 constexpr char kUsageText[] =
-    "usage: corvelmanta-expand --tokens [--edition 2015|2018|2021|2024] FILE\n"
-    "  --tokens   list the tokens of FILE: kind, text, line:column\n"
-    "  --edition  the edition FILE is lexed in (default 2021)\n";
+    "usage: corvelmanta-expand [--no-fmt] [--edition 2015|2018|2021|2024] FILE\n"
+    "       corvelmanta-expand --tokens [--edition E] FILE\n"
+    "       corvelmanta-expand --roundtrip [--edition E] FILE...\n"
+    "  (no mode)    print FILE with every #[corvelmanta] item expanded\n"
+    "  --no-fmt     print the expansion as tokens, without rustfmt\n"
+    "  --tokens     list the tokens of FILE: kind, text, line:column\n"
+    "  --roundtrip  check that FILE parses and prints back to its tokens\n"
+    "  --edition    the edition FILE is lexed in (default 2021)\n"
+    "FILE may be - for standard input.\n";
 
 int usage_error(const std::string& why) {
   std::fprintf(stderr, "corvelmanta-expand: %s\n%s", why.c_str(), kUsageText);
@@ -66,6 +80,8 @@ std::optional<Options> parse_args(int argc, char** argv, int* status) {
       }
       options.mode = Mode::Tokens;
       options.has_mode = true;
+    } else if (arg == "--no-fmt") {
+      options.no_fmt = true;
     } else if (arg == "--edition" || arg.substr(0, 10) == "--edition=") {
       std::string_view value;
       if (arg == "--edition") {
@@ -83,7 +99,7 @@ std::optional<Options> parse_args(int argc, char** argv, int* status) {
         return std::nullopt;
       }
       options.edition = *edition;
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
       *status = usage_error("unknown option `" + std::string(arg) + "`");
       return std::nullopt;
     } else {
@@ -94,10 +110,6 @@ std::optional<Options> parse_args(int argc, char** argv, int* status) {
       options.file = std::string(arg);
       has_file = true;
     }
-  }
-  if (!options.has_mode) {
-    *status = usage_error("no mode given");
-    return std::nullopt;
   }
   if (!has_file) {
     *status = usage_error("no FILE given");
@@ -153,7 +165,9 @@ int run_tokens(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int tool_main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--roundtrip") return cm::expand_tool::run_roundtrip(argc, argv);
   }
@@ -161,8 +175,40 @@ int main(int argc, char** argv) {
   std::optional<Options> options = parse_args(argc, argv, &status);
   if (!options) return status;
   switch (options->mode) {
+    case Mode::Expand:
+      return cm::expand_tool::run_expand(options->file, options->edition, options->no_fmt);
     case Mode::Tokens:
       return run_tokens(*options);
   }
   return kUsage;
+}
+
+struct MainCall {
+  int argc;
+  char** argv;
+  int status;
+};
+
+void* run_main(void* arg) {
+  MainCall* call = static_cast<MainCall*>(arg);
+  call->status = tool_main(call->argc, call->argv);
+  return nullptr;
+}
+
+}  // namespace
+
+// The tool reads text no compiler has checked, so the engine's recursion
+// gets a stack far larger than any nesting it accepts needs.
+int main(int argc, char** argv) {
+  constexpr size_t kStackBytes = size_t{1} << 30;
+  MainCall call{argc, argv, kUsage};
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, kStackBytes) == 0 &&
+      pthread_create(&thread, &attr, &run_main, &call) == 0) {
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return call.status;
+  }
+  return tool_main(argc, argv);
 }
