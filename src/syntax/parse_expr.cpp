@@ -367,9 +367,11 @@ Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<E
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   Res rhs_res = res & kNoStruct;
   bool after_compare = false;
+  ChainGuard chain(depth);
   for (;;) {
     if (keyword_at(in) == "as") {
       if (Prec::Cast < min) break;
+      if (!chain.extend()) return depth_error(in);
       auto e = make_box<ExprCast>();
       e->expr = std::move(lhs);
       e->as_token = in.bump_ident();
@@ -383,6 +385,7 @@ Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<E
     if (op->prec == Prec::Compare && after_compare) {
       return Error::user("comparison operators cannot be chained", in.span());
     }
+    if (!chain.extend()) return depth_error(in);
     auto e = make_box<ExprBinary>();
     e->left = std::move(lhs);
     e->op = op->op;
@@ -495,7 +498,13 @@ bool is_index_pair(std::string_view text) {
 // the start of a statement takes only `.` and `?`.
 Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e) {
   bool statement_block = (res & kStmt) && is_block_like(*e);
+  ChainGuard chain(depth);
   for (;;) {
+    bool continues = in.peek_punct('?') || (in.peek_punct('.') && !peek_joint(in, '.', '.')) ||
+                     (!statement_block && (in.peek_group(Delimiter::Parenthesis) ||
+                                           in.peek_group(Delimiter::Bracket)));
+    if (!continues) break;
+    if (!chain.extend()) return depth_error(in);
     if (in.peek_punct('?')) {
       auto t = make_box<ExprTry>();
       t->expr = std::move(e);
@@ -718,7 +727,7 @@ Result<Box<Expr>> invisible_group(Cursor& in, Depth& depth) {
     g->expr = std::move(*inner);
     return expr_result(std::move(g));
   }
-  if (!inner.ok() && is_depth_error(inner.error())) return std::move(inner).error();
+  if (!inner.ok() && must_propagate(inner.error())) return std::move(inner).error();
   auto v = make_box<ExprVerbatim>();
   v->tokens = in.consumed_since(start);
   return expr_result(std::move(v));
@@ -775,7 +784,9 @@ Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
 Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
   std::vector<Box<ExprIf>> chain;
   Box<Expr> last_else;
+  ChainGuard tree(depth);
   for (;;) {
+    if (!chain.empty() && !tree.extend()) return depth_error(in);
     auto e = make_box<ExprIf>();
     e->if_token = in.bump_ident();
     CM_TRY(e->cond, expr_full(in, depth, kNoStruct));

@@ -46,9 +46,12 @@ inline bool peek_single_eq(const Cursor& in) {
   return in.peek_punct('=') && !peek_joint(in, '=', '=') && !peek_joint(in, '=', '>');
 }
 
-// The parse error raised at the nesting limit (cursor.h's depth_error),
-// which a speculative parse passes on instead of falling back.
-inline bool is_depth_error(const Error& e) { return e.message.rfind("nesting exceeds", 0) == 0; }
+// Errors that a speculative parse passes on instead of falling back to
+// another reading: the nesting limit and the stack budget (cursor.h's
+// depth_error), and internal errors.
+inline bool must_propagate(const Error& e) {
+  return e.is_internal() || e.message.rfind("nesting exceeds", 0) == 0;
+}
 
 }  // namespace cm::syntax::expr_internal
 

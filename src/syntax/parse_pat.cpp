@@ -324,7 +324,7 @@ Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, bool allow_range) {
     g->pat = std::move(*inner);
     return pat_result(std::move(g));
   }
-  if (!inner.ok() && is_depth_error(inner.error())) return std::move(inner).error();
+  if (!inner.ok() && must_propagate(inner.error())) return std::move(inner).error();
   auto v = make_box<PatVerbatim>();
   v->tokens = in.consumed_since(start);
   return pat_result(std::move(v));
