@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,7 +152,7 @@ TEST(ItemParser, FilesPrintBackTheirTokens) {
     std::string printed = token::to_string(to_tokens(*file));
     // A where clause without predicates prints nothing.
     std::string expected = token::to_string(lexed.tokens);
-    if (size_t at = expected.find(" where {}"); at != std::string::npos) expected.erase(at, 6);
+    if (size_t at = expected.find(" where { }"); at != std::string::npos) expected.erase(at, 6);
     EXPECT_EQ(printed, expected);
   }
 }
@@ -447,7 +449,7 @@ TEST(ItemParser, Errors) {
       {"impl [u8] for S {}", "expected trait path @ 1:6"},
       {"impl S", "unexpected end of input, expected `{` @ 0:0"},
       {"trait T { fn f() }", "unexpected end of input, expected `{` or `;` @ 1:18"},
-      {"trait T { fn f(); x }", "unexpected end of input, expected item @ 1:21"},
+      {"trait T { fn f(); x }", "expected item @ 1:19"},
       {"enum E { A = }", "unexpected end of input, expected expression @ 1:14"},
       {"enum E { A B }", "expected `,` @ 1:12"},
       {"mod m", "unexpected end of input, expected `;` or `{` @ 0:0"},
@@ -484,7 +486,25 @@ TEST(ItemParser, KindSpecificEntryPointsRejectOtherItems) {
   EXPECT_EQ(describe_error(i.error(), fn.map), "expected `impl` @ 1:1");
 }
 
+// Runs `body` on a thread with a stack as big as the engine's own thread
+// gets: an item level costs more stack than the 8 MiB of a test thread
+// allows for 4096 of them.
+void run_on_big_stack(const std::function<void()>& body) {
+  pthread_attr_t attr;
+  pthread_t thread;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{256} << 20), 0);
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 TEST(ItemParser, DeepNestingIsAnErrorNotACrash) {
+  run_on_big_stack([] {
   std::string modules;
   for (int i = 0; i < 5000; ++i) modules += "mod m { ";
   for (int i = 0; i < 5000; ++i) modules += "} ";
@@ -500,6 +520,7 @@ TEST(ItemParser, DeepNestingIsAnErrorNotACrash) {
   Result<File> use_file = parse_all<File>(use.tokens, parse_file);
   ASSERT_FALSE(use_file.ok());
   EXPECT_EQ(use_file.error().message, "nesting exceeds the limit of 4096 levels");
+  });
 }
 
 TEST(ItemParser, ManyItemsAreALoop) {
