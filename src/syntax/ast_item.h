@@ -36,10 +36,12 @@ struct Receiver {
 
 // FunctionParam: OuterAttribute* (FunctionParamPattern | `...` | Type)
 // FunctionParamPattern: PatternNoTopAlt `:` (Type | `...`)
+// `pat` is empty for a parameter written as a bare type, which the 2015
+// edition allows in trait functions (`fn f(u8);`); `colon` is then unused.
 struct PatType {
   std::vector<Attribute> attrs;
-  Box<Pat> pat;
-  Punct colon;
+  Box<Pat> pat;  // may be empty
+  Punct colon;   // meaningful when pat is set
   Box<Type> ty;
 };
 

@@ -151,6 +151,7 @@ Box<T> make_item(ItemHead& head) {
 }
 
 Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, ItemHead head);
+Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait);
 
 // OuterAttribute* Item, in a list of items that ends with the cursor.
 Status parse_items(Cursor& in, Depth& depth, ItemContext context, std::vector<Box<Item>>* items) {
@@ -230,11 +231,24 @@ Result<Receiver> parse_receiver(Cursor& in, Depth& depth, std::vector<Attribute>
   return receiver;
 }
 
+// A 2015-edition trait function's parameter written as a bare type
+// (`fn f(u8);`): the type, when the tokens at the cursor are a type
+// followed by `,` or the end; nothing otherwise, the cursor unmoved.
+std::optional<Box<Type>> parse_bare_type_param(Cursor& in, Depth& depth) {
+  Cursor fork = in;
+  Result<Box<Type>> ty = parse_type(fork, depth);
+  if (!ty.ok() || !(fork.at_end() || fork.peek_punct(','))) return std::nullopt;
+  in = fork;
+  return std::move(*ty);
+}
+
 // FunctionParameters: SelfParam `,`? | (SelfParam `,`)? FunctionParam (`,` FunctionParam)* `,`?
-// FunctionParam: OuterAttribute* (FunctionParamPattern | `...`)
+// FunctionParam: OuterAttribute* (FunctionParamPattern | `...` | Type)
 // FunctionParamPattern: PatternNoTopAlt `:` (Type | `...`)
-// The content of the parentheses; a C-variadic `...` ends the list.
-Status parse_fn_params(Cursor& in, Depth& depth, Signature* sig) {
+// The content of the parentheses; a C-variadic `...` ends the list. A bare
+// Type (a 2015-edition trait function's `fn f(u8);`) is taken only when
+// `allow_bare_types` is set.
+Status parse_fn_params(Cursor& in, Depth& depth, bool allow_bare_types, Signature* sig) {
   bool first = true;
   while (!in.at_end()) {
     CM_TRY(std::vector<Attribute> attrs, parse_outer_attributes(in, depth));
@@ -250,23 +264,34 @@ Status parse_fn_params(Cursor& in, Depth& depth, Signature* sig) {
     if (first && peek_receiver(in)) {
       CM_TRY(arg.receiver, parse_receiver(in, depth, std::move(attrs)));
     } else {
-      CM_TRY(Box<Pat> pat, parse_pat_no_top_alt(in, depth));
-      CM_TRY(Punct colon, expect_punct(in, ':'));
-      if (in.peek_op("...")) {
-        Variadic variadic;
-        variadic.attrs = std::move(attrs);
-        variadic.pat = std::move(pat);
-        variadic.colon = colon;
-        variadic.dots = in.bump_op(3);
-        if (in.peek_punct(',')) variadic.comma = in.bump_punct();
-        sig->variadic = std::move(variadic);
-        break;
+      // A pattern and `:`, or else, where allowed, a bare type.
+      Cursor fork = in;
+      Result<Box<Pat>> pat = parse_pat_no_top_alt(fork, depth);
+      std::optional<Box<Type>> bare_type;
+      if (allow_bare_types && !(pat.ok() && fork.peek_punct(':'))) {
+        bare_type = parse_bare_type_param(in, depth);
       }
       PatType typed;
       typed.attrs = std::move(attrs);
-      typed.pat = std::move(pat);
-      typed.colon = colon;
-      CM_TRY(typed.ty, parse_type(in, depth));
+      if (bare_type) {
+        typed.ty = std::move(*bare_type);
+      } else {
+        if (!pat.ok()) return std::move(pat).error();
+        in = fork;
+        CM_TRY(typed.colon, expect_punct(in, ':'));
+        typed.pat = std::move(*pat);
+        if (in.peek_op("...")) {
+          Variadic variadic;
+          variadic.attrs = std::move(typed.attrs);
+          variadic.pat = std::move(typed.pat);
+          variadic.colon = typed.colon;
+          variadic.dots = in.bump_op(3);
+          if (in.peek_punct(',')) variadic.comma = in.bump_punct();
+          sig->variadic = std::move(variadic);
+          break;
+        }
+        CM_TRY(typed.ty, parse_type(in, depth));
+      }
       arg.typed = std::move(typed);
     }
     first = false;
@@ -285,7 +310,7 @@ Status parse_fn_params(Cursor& in, Depth& depth, Signature* sig) {
 // function whose body is an invisible group (a macro_rules! `$b:block`).
 Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemContext context, ItemHead& head,
                                 std::optional<Ident> default_token) {
-  CM_TRY(Signature sig, parse_signature(in, depth));
+  CM_TRY(Signature sig, parse_signature_in(in, depth, context == ItemContext::Trait));
   std::optional<Punct> semi;
   if (in.peek_punct(';')) {
     semi = in.bump_punct();
@@ -886,10 +911,18 @@ Result<Box<ItemImpl>> parse_item_impl(Cursor& in, Depth& depth) {
   return parse_impl(in, depth, head, std::move(default_token));
 }
 
+Result<Signature> parse_signature(Cursor& in, Depth& depth) {
+  return parse_signature_in(in, depth, false);
+}
+
+namespace {
+
 // FunctionQualifiers `fn` IDENTIFIER GenericParams? `(` FunctionParameters? `)`
 //     FunctionReturnType? WhereClause?
 // FunctionQualifiers: `const`? `async`? ItemSafety? (`extern` Abi?)?
-Result<Signature> parse_signature(Cursor& in, Depth& depth) {
+// Parameters written as bare types are taken when `in_trait` is set and the
+// function is not `async`.
+Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait) {
   Signature sig;
   if (in.peek_keyword("const")) sig.const_token = in.bump_ident();
   if (in.peek_keyword("async")) sig.async_token = in.bump_ident();
@@ -907,11 +940,14 @@ Result<Signature> parse_signature(Cursor& in, Depth& depth) {
   if (!in.peek_group(Delimiter::Parenthesis)) return in.error_expected("`(`");
   Cursor params = in;
   sig.paren = in.bump_group(&params);
-  CM_TRY_STATUS(parse_fn_params(params, depth, &sig));
+  // Bare types belong to the 2015 edition, which has no `async fn`.
+  CM_TRY_STATUS(parse_fn_params(params, depth, in_trait && !sig.async_token, &sig));
   CM_TRY(sig.output, parse_return_type(in, depth));
   CM_TRY(sig.generics.where_clause, parse_where_clause(in, depth));
   return sig;
 }
+
+}  // namespace
 
 // File: InnerAttribute* Item*
 Result<File> parse_file(Cursor& in, Depth& depth) {

@@ -117,6 +117,9 @@ constexpr ItemCase kItemCases[] = {
      "const C: u8; const D: u8 = 1; type Item: Clone = u8; type G<'a> where Self: 'a; m!(); n! {} "
      "async fn h(&self) -> u8; #[cfg(x)] unsafe fn i(self: Box<Self>) where Self: Sized; }",
      "Trait{Fn Fn Const Const Type Type Macro Macro Fn Fn}"},
+    // 2015-edition trait functions may name parameter types only
+    {"trait T { fn f(u8); fn g(&self, Vec<u8>) -> u8 { 0 } fn h(_: u8, &u8, ::a::B, [u8; 2]); }",
+     "Trait{Fn Fn Fn}"},
     {"auto trait A {} unsafe auto trait B {} trait C: {} trait D<'a>: 'a + ?Sized {}",
      "Trait{} Trait{} Trait{} Trait{}"},
     {"trait A = B + C; trait A<T> = B<T> where T: Copy;", "TraitAlias TraitAlias"},
@@ -315,6 +318,20 @@ TEST(ItemParser, Receivers) {
   }
 }
 
+TEST(ItemParser, BareTypeParametersInTraits) {
+  Lexed lexed = lex_for_test("trait T { fn f(&self, #[a] u8, x: u8); }");
+  Result<Box<ItemTrait>> item = parse_all<Box<ItemTrait>>(lexed.tokens, parse_item_trait);
+  ASSERT_TRUE(item.ok()) << describe_error(item.error(), lexed.map);
+  const Signature& sig = cast<ItemFn>(*(*item)->items[0]).sig;
+  ASSERT_EQ(sig.inputs.size(), 3u);
+  const PatType& bare = *sig.inputs[1].typed;
+  EXPECT_EQ(bare.pat, nullptr);
+  EXPECT_EQ(bare.attrs.size(), 1u);
+  EXPECT_EQ(token::to_string(to_tokens(*bare.ty)), "u8");
+  EXPECT_NE(sig.inputs[2].typed->pat, nullptr);
+  EXPECT_EQ(token::to_string(to_tokens(**item)), token::to_string(lexed.tokens));
+}
+
 TEST(ItemParser, SignatureParts) {
   Lexed lexed = lex_for_test(
       "const async unsafe extern \"C\" fn f<T>(#[a] x: T, args: ...) -> u8 where T: Copy");
@@ -443,6 +460,9 @@ TEST(ItemParser, Errors) {
       {"fn f(x) {}", "unexpected end of input, expected `:` @ 1:7"},
       {"fn f()", "unexpected end of input, expected `{` or `;` @ 0:0"},
       {"fn f(..., x: u8) {}", "expected `)` @ 1:11"},
+      {"impl S { fn f(u8) {} }", "unexpected end of input, expected `:` @ 1:17"},
+      {"trait T { fn f(a b); }", "expected `:` @ 1:18"},
+      {"trait T { async fn f(u8); }", "unexpected end of input, expected `:` @ 1:24"},
       {"fn (x: u8) {}", "expected identifier @ 1:4"},
       {"fn f -> u8 {}", "expected `(` @ 1:6"},
       {"impl Tr for {}", "expected type @ 1:13"},

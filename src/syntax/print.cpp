@@ -215,8 +215,10 @@ static void print(const Receiver& r, TokenSink& out) {
 
 static void print(const PatType& p, TokenSink& out) {
   print_attributes(p.attrs, out);
-  print(*p.pat, out);
-  print(p.colon, out);
+  if (p.pat) {
+    print(*p.pat, out);
+    print(p.colon, out);
+  }
   print(*p.ty, out);
 }
 

@@ -874,7 +874,7 @@ void walk_receiver(VisitorMut& v, Receiver& node) {
 
 void walk_pat_type(VisitorMut& v, PatType& node) {
   visit_attrs(v, node.attrs);
-  v.visit_pat(*node.pat);
+  if (node.pat) v.visit_pat(*node.pat);
   v.visit_type(*node.ty);
 }
 
