@@ -60,9 +60,9 @@ Result<Box<GenericParam>> parse_const_param(Cursor& in, Depth& depth,
   auto param = make_box<ConstParam>();
   param->attrs = std::move(attrs);
   param->const_token = in.bump_ident();
-  if (!peek_path_segment(in)) return in.error_expected("identifier");
+  if (!peek_path_segment(in)) return expected(in, "identifier");
   param->ident = in.bump_ident();
-  if (!peek_single_colon(in)) return in.error_expected("`:`");
+  if (!peek_single_colon(in)) return expected(in, "`:`");
   param->colon = in.bump_punct();
   CM_TRY(param->ty, parse_type(in, depth));
   if (in.peek_punct('=')) {
@@ -100,7 +100,7 @@ Result<Generics> parse_generics(Cursor& in, Depth& depth) {
     if (!in.peek_punct(',')) break;
     generics.params.push_punct(in.bump_punct());
   }
-  if (!in.peek_punct('>')) return in.error_expected("`>`");
+  if (!in.peek_punct('>')) return expected(in, "`>`");
   generics.gt = in.bump_punct();
   return generics;
 }
@@ -120,7 +120,7 @@ Result<std::optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& in, Depth& d
     if (!in.peek_punct(',')) break;
     out.lifetimes.push_punct(in.bump_punct());
   }
-  if (!in.peek_punct('>')) return in.error_expected("`>`");
+  if (!in.peek_punct('>')) return expected(in, "`>`");
   out.gt = in.bump_punct();
   return std::optional<BoundLifetimes>(std::move(out));
 }
@@ -135,7 +135,7 @@ Result<Box<WherePredicate>> parse_where_predicate(Cursor& in, Depth& depth) {
   if (peek_any_lifetime(in)) {
     auto pred = make_box<PredicateLifetime>();
     pred->lifetime = bump_any_lifetime(in);
-    if (!peek_single_colon(in)) return in.error_expected("`:`");
+    if (!peek_single_colon(in)) return expected(in, "`:`");
     pred->colon = in.bump_punct();
     pred->bounds = parse_lifetime_bounds(in);
     return Box<WherePredicate>(std::move(pred));
@@ -143,7 +143,7 @@ Result<Box<WherePredicate>> parse_where_predicate(Cursor& in, Depth& depth) {
   auto pred = make_box<PredicateType>();
   CM_TRY(pred->lifetimes, parse_bound_lifetimes(in, depth));
   CM_TRY(pred->bounded_ty, parse_type(in, depth));
-  if (!peek_single_colon(in)) return in.error_expected("`:`");
+  if (!peek_single_colon(in)) return expected(in, "`:`");
   pred->colon = in.bump_punct();
   CM_TRY(pred->bounds, parse_bounds_opt(in, depth));
   return Box<WherePredicate>(std::move(pred));
@@ -179,7 +179,7 @@ Status parse_meta(Cursor& in, Depth& depth, Attribute* attr, std::string_view cl
     Cursor content = in;
     attr->meta_group = in.bump_group(&content);
     CM_TRY_STATUS(parse_meta(content, depth, attr, closer));
-    if (!in.at_end()) return in.error_expected(closer);
+    if (!in.at_end()) return expected(in, closer);
     return ok_status();
   }
   CM_TRY(attr->path, parse_path(in, depth, PathStyle::Simple));
@@ -193,7 +193,7 @@ Status parse_meta(Cursor& in, Depth& depth, Attribute* attr, std::string_view cl
     attr->args.eq = in.bump_punct();
     CM_TRY(attr->args.value, parse_expr(in, depth));
   }
-  if (!in.at_end()) return in.error_expected(closer);
+  if (!in.at_end()) return expected(in, closer);
   return ok_status();
 }
 
@@ -205,7 +205,7 @@ Status parse_attr_body(Cursor& content, Depth& depth, Attribute* attr) {
     Cursor inner = content;
     attr->unsafe_paren = content.bump_group(&inner);
     CM_TRY_STATUS(parse_meta(inner, depth, attr, "`)`"));
-    if (!content.at_end()) return content.error_expected("`]`");
+    if (!content.at_end()) return expected(content, "`]`");
     return ok_status();
   }
   return parse_meta(content, depth, attr, "`]`");
@@ -213,7 +213,7 @@ Status parse_attr_body(Cursor& content, Depth& depth, Attribute* attr) {
 
 // `[` Attr `]` after `#` (and `!`).
 Status parse_attr_brackets(Cursor& in, Depth& depth, Attribute* attr) {
-  if (!in.peek_group(Delimiter::Bracket)) return in.error_expected("`[`");
+  if (!in.peek_group(Delimiter::Bracket)) return expected(in, "`[`");
   Cursor content = in;
   attr->bracket = in.bump_group(&content);
   return parse_attr_body(content, depth, attr);
@@ -231,7 +231,7 @@ bool peek_inner_attribute(const Cursor& in) {
 
 // OuterAttribute: `#` `[` Attr `]`
 Result<Attribute> parse_outer_attribute(Cursor& in, Depth& depth) {
-  if (!in.peek_punct('#')) return in.error_expected("`#`");
+  if (!in.peek_punct('#')) return expected(in, "`#`");
   Attribute attr;
   attr.pound = in.bump_punct();
   CM_TRY_STATUS(parse_attr_brackets(in, depth, &attr));
@@ -289,7 +289,7 @@ Result<Visibility> parse_pub(Cursor& in, Depth& depth) {
   } else if (content.peek_keyword("in")) {
     vis.in_token = content.bump_ident();
     CM_TRY(vis.path, parse_path(content, depth, PathStyle::Simple));
-    if (!content.at_end()) return content.error_expected("`)`");
+    if (!content.at_end()) return expected(content, "`)`");
   } else {
     return vis;
   }
@@ -329,7 +329,7 @@ Result<Visibility> parse_visibility(Cursor& in, Depth& depth) {
 
 // MacroInvocation after its SimplePath: `!` DelimTokenTree
 Result<Macro> parse_macro_after_path(Cursor& in, Depth&, Path path) {
-  if (!in.peek_punct('!')) return in.error_expected("`!`");
+  if (!in.peek_punct('!')) return expected(in, "`!`");
   Macro mac;
   mac.path = std::move(path);
   mac.bang = in.bump_punct();
@@ -349,7 +349,7 @@ Result<Macro> parse_macro_after_path(Cursor& in, Depth&, Path path) {
 // Abi: `extern` STRING_LITERAL?  (the string may come in an invisible
 // group, from a `$abi:literal` capture; its delimiters are dropped)
 Result<Abi> parse_abi(Cursor& in, Depth&) {
-  if (!in.peek_keyword("extern")) return in.error_expected("`extern`");
+  if (!in.peek_keyword("extern")) return expected(in, "`extern`");
   Abi abi;
   abi.extern_token = in.bump_ident();
   if (peek_string_literal(in)) abi.name = bump_any_literal(in);

@@ -77,6 +77,8 @@ const TokenEntry* peek_none_group_of(const Cursor& in, uint32_t n, uint32_t len)
 
 }  // namespace
 
+Error expected(const Cursor& in, std::string_view what) { return in.error_expected(what); }
+
 bool peek_colon2(const Cursor& in, uint32_t n) {
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Punct || e->ch != ':' || e->flags == 0) return false;
@@ -172,7 +174,7 @@ bool peek_const_value(const Cursor& in) {
 // The const argument forms that need no expression parser: LiteralExpression,
 // `-` LiteralExpression, BlockExpression, and a single identifier (`true`,
 // `false`, `N`) as a path expression.
-Result<Box<Expr>> parse_const_value(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> parse_const_value(Cursor& in, Depth& depth) {
   if (in.peek_literal()) {
     auto lit = make_box<ExprLit>();
     lit->lit = in.bump_literal();
@@ -199,7 +201,7 @@ Result<Box<Expr>> parse_const_value(Cursor& in, Depth& depth) {
     path->path.segments.push_value(std::move(segment));
     return Box<Expr>(std::move(path));
   }
-  return in.error_expected("expression");
+  return expected(in, "expression");
 }
 
 // ---------------------------------------------------------------------------
@@ -216,67 +218,77 @@ Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments
 Result<ReturnType> parse_return_type_impl(Cursor& in, Depth& depth, bool allow_plus);
 Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus);
 
-// PathSegment: PathIdentSegment (`::`? GenericArgs)?
-// Expression paths take arguments only after `::`; type paths take `<...>`,
-// `::<...>` and `(A, B) -> C`; simple paths take none.
-Result<PathSegment> parse_path_segment(Cursor& in, Depth& depth, PathStyle style) {
-  if (!peek_path_segment(in)) return in.error_expected("identifier");
-  PathSegment segment;
-  segment.ident = in.bump_ident();
-  if (style == PathStyle::Simple) return segment;
+// The arguments of a path segment, when the style takes them here:
+// expression paths only after `::`; type paths `<...>`, `::<...>` and
+// `(A, B) -> C`.
+Status parse_path_arguments(Cursor& in, Depth& depth, PathStyle style, PathArguments* args) {
   if (peek_colon2(in) && in.peek_punct('<', 2)) {
     Op colon2 = in.bump_op(2);
-    CM_TRY(segment.arguments.angle_bracketed,
-           parse_angle_bracketed_generic_arguments(in, depth, colon2));
-    return segment;
-  }
-  if (style != PathStyle::Type) return segment;
-  if (peek_generic_open(in)) {
-    CM_TRY(segment.arguments.angle_bracketed,
+    CM_TRY(args->angle_bracketed, parse_angle_bracketed_generic_arguments(in, depth, colon2));
+  } else if (style != PathStyle::Type) {
+    return ok_status();
+  } else if (peek_generic_open(in)) {
+    CM_TRY(args->angle_bracketed,
            parse_angle_bracketed_generic_arguments(in, depth, std::nullopt));
   } else if (in.peek_group(Delimiter::Parenthesis)) {
-    CM_TRY(segment.arguments.parenthesized, parse_parenthesized_generic_arguments(in, depth));
+    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth));
   }
-  return segment;
+  return ok_status();
+}
+
+// PathSegment: PathIdentSegment (`::`? GenericArgs)?
+// Appended to `path` and filled in place. Simple paths take no arguments.
+Status parse_path_segment(Cursor& in, Depth& depth, PathStyle style, Path* path) {
+  if (!peek_path_segment(in)) return expected(in, "identifier");
+  path->segments.push_value(PathSegment{in.bump_ident(), PathArguments()});
+  if (style == PathStyle::Simple) return ok_status();
+  return parse_path_arguments(in, depth, style, &path->segments.back().arguments);
 }
 
 // (`::` PathSegment)*, appended to `path`.
 Status parse_more_path_segments(Cursor& in, Depth& depth, PathStyle style, Path* path) {
   while (peek_colon2(in) && peek_path_segment(in, 2)) {
     path->segments.push_punct(in.bump_op(2));
-    CM_TRY(PathSegment segment, parse_path_segment(in, depth, style));
-    path->segments.push_value(std::move(segment));
+    CM_TRY_STATUS(parse_path_segment(in, depth, style, path));
   }
   return ok_status();
 }
 
 // PathSegment (`::` PathSegment)*
 Status parse_path_segments(Cursor& in, Depth& depth, PathStyle style, Path* path) {
-  CM_TRY(PathSegment first, parse_path_segment(in, depth, style));
-  path->segments.push_value(std::move(first));
+  CM_TRY_STATUS(parse_path_segment(in, depth, style, path));
   return parse_more_path_segments(in, depth, style, path);
 }
 
+Status parse_path_into(Cursor& in, Depth& depth, PathStyle style, Path* path);
+
 // A path in an invisible group (a `$p:path` capture where a path is
 // expected); its delimiters are dropped.
-Result<Path> parse_grouped_path(Cursor& in, Depth& depth, PathStyle style) {
+CM_NOINLINE Status parse_grouped_path(Cursor& in, Depth& depth, PathStyle style, Path* path) {
   CM_DEPTH_GUARD(depth, in);
   Cursor content = in;
   in.bump_group(&content);
-  CM_TRY(Path path, parse_path(content, depth, style));
+  CM_TRY_STATUS(parse_path_into(content, depth, style, path));
   if (!content.at_end()) return content.error("unexpected token");
-  CM_TRY_STATUS(parse_more_path_segments(in, depth, style, &path));
-  return path;
+  return parse_more_path_segments(in, depth, style, path);
 }
+
+// SimplePath, PathInExpression, TypePath: `::`? PathSegment (`::` PathSegment)*
+// into an empty `path`.
+Status parse_path_into(Cursor& in, Depth& depth, PathStyle style, Path* path) {
+  if (in.peek_group(Delimiter::None)) return parse_grouped_path(in, depth, style, path);
+  if (peek_colon2(in)) path->leading_colon = in.bump_op(2);
+  return parse_path_segments(in, depth, style, path);
+}
+
+Status parse_qualified_path(Cursor& in, Depth& depth, PathStyle style, std::optional<QSelf>* qself,
+                            Path* path);
 
 }  // namespace
 
-// SimplePath, PathInExpression, TypePath: `::`? PathSegment (`::` PathSegment)*
 Result<Path> parse_path(Cursor& in, Depth& depth, PathStyle style) {
-  if (in.peek_group(Delimiter::None)) return parse_grouped_path(in, depth, style);
   Path path;
-  if (peek_colon2(in)) path.leading_colon = in.bump_op(2);
-  CM_TRY_STATUS(parse_path_segments(in, depth, style, &path));
+  CM_TRY_STATUS(parse_path_into(in, depth, style, &path));
   return path;
 }
 
@@ -284,15 +296,19 @@ Result<Path> parse_type_path_only(Cursor& in, Depth& depth) {
   return parse_path(in, depth, PathStyle::Type);
 }
 
-// QualifiedPathInExpression, QualifiedPathInType:
-//     `<` Type (`as` TypePath)? `>` (`::` PathSegment)+
-// or a plain path.
 Status parse_qpath(Cursor& in, Depth& depth, PathStyle style, std::optional<QSelf>* qself,
                    Path* path) {
-  if (!in.peek_punct('<')) {
-    CM_TRY(*path, parse_path(in, depth, style));
-    return ok_status();
-  }
+  if (in.peek_punct('<')) return parse_qualified_path(in, depth, style, qself, path);
+  *path = Path();
+  return parse_path_into(in, depth, style, path);
+}
+
+namespace {
+
+// QualifiedPathInExpression, QualifiedPathInType:
+//     `<` Type (`as` TypePath)? `>` (`::` PathSegment)+
+CM_NOINLINE Status parse_qualified_path(Cursor& in, Depth& depth, PathStyle style,
+                                        std::optional<QSelf>* qself, Path* path) {
   QSelf q;
   q.lt = in.bump_punct();
   CM_TRY(q.ty, parse_type(in, depth));
@@ -300,9 +316,9 @@ Status parse_qpath(Cursor& in, Depth& depth, PathStyle style, std::optional<QSel
     q.as_token = in.bump_ident();
     CM_TRY(q.trait_path, parse_path(in, depth, PathStyle::Type));
   }
-  if (!in.peek_punct('>')) return in.error_expected("`>`");
+  if (!in.peek_punct('>')) return expected(in, "`>`");
   q.gt = in.bump_punct();
-  if (!peek_colon2(in)) return in.error_expected("`::`");
+  if (!peek_colon2(in)) return expected(in, "`::`");
   Path rest;
   rest.leading_colon = in.bump_op(2);
   CM_TRY_STATUS(parse_path_segments(in, depth, style, &rest));
@@ -310,6 +326,8 @@ Status parse_qpath(Cursor& in, Depth& depth, PathStyle style, std::optional<QSel
   *path = std::move(rest);
   return ok_status();
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Generic arguments
@@ -362,7 +380,7 @@ Result<Box<GenericArgument>> finish_generic_argument(Cursor& in, Depth& depth, B
 
 // A generic argument in an invisible group: a type capture (`$t:ty`), or
 // else an expression capture (`$e:expr`, `$l:literal`) as a const argument.
-Result<Box<GenericArgument>> parse_grouped_generic_argument(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<GenericArgument>> parse_grouped_generic_argument(Cursor& in, Depth& depth) {
   Cursor fork = in;
   Result<Box<Type>> ty = parse_type(fork, depth);
   if (ty.ok()) {
@@ -398,7 +416,7 @@ Result<Box<GenericArgument>> parse_generic_argument(Cursor& in, Depth& depth) {
 }
 
 // `(` (Type `,`)* Type? `)` (`->` TypeNoBounds)?
-Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(Cursor& in,
+CM_NOINLINE Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(Cursor& in,
                                                                                  Depth& depth) {
   auto args = make_box<ParenthesizedGenericArguments>();
   Cursor content = in;
@@ -407,7 +425,7 @@ Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments
     CM_TRY(Box<Type> ty, parse_type(content, depth));
     args->inputs.push_value(std::move(ty));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
     args->inputs.push_punct(content.bump_punct());
   }
   CM_TRY(args->output, parse_return_type_impl(in, depth, false));
@@ -421,7 +439,7 @@ Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments
 // taken alone; the rest stays for the caller.
 Result<Box<AngleBracketedGenericArguments>> parse_angle_bracketed_generic_arguments(
     Cursor& in, Depth& depth, std::optional<Op> colon2) {
-  if (!in.peek_punct('<')) return in.error_expected("`<`");
+  if (!in.peek_punct('<')) return expected(in, "`<`");
   auto args = make_box<AngleBracketedGenericArguments>();
   args->colon2 = colon2;
   args->lt = in.bump_punct();
@@ -431,7 +449,7 @@ Result<Box<AngleBracketedGenericArguments>> parse_angle_bracketed_generic_argume
     if (!in.peek_punct(',')) break;
     args->args.push_punct(in.bump_punct());
   }
-  if (!in.peek_punct('>')) return in.error_expected("`>`");
+  if (!in.peek_punct('>')) return expected(in, "`>`");
   args->gt = in.bump_punct();
   return args;
 }
@@ -440,7 +458,7 @@ Result<Box<AngleBracketedGenericArguments>> parse_angle_bracketed_generic_argume
 // Lifetimes and bounds
 
 Result<Lifetime> parse_lifetime(Cursor& in, Depth&) {
-  if (!peek_any_lifetime(in)) return in.error_expected("lifetime");
+  if (!peek_any_lifetime(in)) return expected(in, "lifetime");
   return bump_any_lifetime(in);
 }
 
@@ -448,8 +466,12 @@ namespace {
 
 // ForLifetimes? (`~`? `const`)? `async`? (`?` | `!`)? TypePath
 // The part of a TraitBound inside its parentheses, if any.
+// Lifetimes already set in `bound` (a `for<'a>` read by the type parser)
+// are kept.
 Status parse_trait_bound_body(Cursor& in, Depth& depth, TraitBound* bound) {
-  CM_TRY(bound->lifetimes, parse_bound_lifetimes(in, depth));
+  if (!bound->lifetimes) {
+    CM_TRY(bound->lifetimes, parse_bound_lifetimes(in, depth));
+  }
   if (in.peek_punct('~') && in.peek_keyword("const", 1)) {
     bound->tilde = in.bump_punct();
     bound->const_token = in.bump_ident();
@@ -464,13 +486,13 @@ Status parse_trait_bound_body(Cursor& in, Depth& depth, TraitBound* bound) {
   }
   bool has_prefix = bound->lifetimes || bound->const_token || bound->async_token ||
                     bound->question || bound->bang;
-  if (!has_prefix && !peek_path_start(in)) return in.error_expected("bound");
+  if (!has_prefix && !peek_path_start(in)) return expected(in, "bound");
   CM_TRY(bound->path, parse_path(in, depth, PathStyle::Type));
   return ok_status();
 }
 
 // UseBound: `use` `<` (UseBoundGenericArg `,`)* UseBoundGenericArg? `>`
-Result<Box<TypeParamBound>> parse_precise_capture(Cursor& in) {
+CM_NOINLINE Result<Box<TypeParamBound>> parse_precise_capture(Cursor& in) {
   auto bound = make_box<PreciseCapture>();
   bound->use_token = in.bump_ident();
   bound->lt = in.bump_punct();
@@ -481,20 +503,20 @@ Result<Box<TypeParamBound>> parse_precise_capture(Cursor& in) {
     } else if (in.peek_ident()) {
       param.ident = in.bump_ident();
     } else {
-      return in.error_expected("lifetime or identifier");
+      return expected(in, "lifetime or identifier");
     }
     bound->params.push_value(std::move(param));
     if (!in.peek_punct(',')) break;
     bound->params.push_punct(in.bump_punct());
   }
-  if (!in.peek_punct('>')) return in.error_expected("`>`");
+  if (!in.peek_punct('>')) return expected(in, "`>`");
   bound->gt = in.bump_punct();
   return Box<TypeParamBound>(std::move(bound));
 }
 
 // A bound in an invisible group: a path capture (`$p:path`) is a TraitBound
 // whose `paren` is the group; anything else is kept as tokens.
-Result<Box<TypeParamBound>> parse_grouped_bound(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<TypeParamBound>> parse_grouped_bound(Cursor& in, Depth& depth) {
   Cursor fork = in;
   Cursor content = in;
   auto bound = make_box<TraitBound>();
@@ -530,7 +552,7 @@ Result<Box<TypeParamBound>> parse_type_param_bound(Cursor& in, Depth& depth) {
     Cursor content = in;
     bound->paren = in.bump_group(&content);
     CM_TRY_STATUS(parse_trait_bound_body(content, depth, bound.get()));
-    if (!content.at_end()) return content.error_expected("`)`");
+    if (!content.at_end()) return expected(content, "`)`");
     return Box<TypeParamBound>(std::move(bound));
   }
   CM_TRY_STATUS(parse_trait_bound_body(in, depth, bound.get()));
@@ -568,7 +590,7 @@ namespace {
 
 // The bounds of `impl` or `dyn`: all of them where `+` may follow, one in
 // TypeNoBounds position.
-Result<Punctuated<Box<TypeParamBound>>> parse_object_bounds(Cursor& in, Depth& depth,
+CM_NOINLINE Result<Punctuated<Box<TypeParamBound>>> parse_object_bounds(Cursor& in, Depth& depth,
                                                             bool allow_plus) {
   if (allow_plus) return parse_type_param_bounds(in, depth);
   Punctuated<Box<TypeParamBound>> bounds;
@@ -579,7 +601,7 @@ Result<Punctuated<Box<TypeParamBound>>> parse_object_bounds(Cursor& in, Depth& d
 
 // A bare trait object whose first bound is already parsed (`Trait + Send`,
 // `(Trait) + 'a`): the remaining `+ Bound`s.
-Result<Box<Type>> finish_trait_object(Cursor& in, Depth& depth, Box<TypeParamBound> first) {
+CM_NOINLINE Result<Box<Type>> finish_trait_object(Cursor& in, Depth& depth, Box<TypeParamBound> first) {
   auto object = make_box<TypeTraitObject>();
   object->bounds.push_value(std::move(first));
   CM_TRY_STATUS(parse_more_bounds(in, depth, &object->bounds));
@@ -609,7 +631,7 @@ Box<TraitBound> take_trait_bound(Type& ty) {
 }
 
 // `(` `)` | `(` Type `)` | `(` (Type `,`)+ Type? `)`, and `(Trait) + Bound`.
-Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool allow_plus) {
+CM_NOINLINE Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool allow_plus) {
   Cursor content = in;
   Delim paren = in.bump_group(&content);
   if (content.at_end()) {
@@ -630,7 +652,7 @@ Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool allow_plus) {
     type->elem = std::move(first);
     return Box<Type>(std::move(type));
   }
-  if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+  if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
   auto tuple = make_box<TypeTuple>();
   tuple->paren = paren;
   tuple->elems.push_value(std::move(first));
@@ -639,14 +661,14 @@ Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool allow_plus) {
     CM_TRY(Box<Type> elem, parse_type(content, depth));
     tuple->elems.push_value(std::move(elem));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
     tuple->elems.push_punct(content.bump_punct());
   }
   return Box<Type>(std::move(tuple));
 }
 
 // SliceType: `[` Type `]`   ArrayType: `[` Type `;` Expression `]`
-Result<Box<Type>> parse_bracket_type(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Type>> parse_bracket_type(Cursor& in, Depth& depth) {
   Cursor content = in;
   Delim bracket = in.bump_group(&content);
   CM_TRY(Box<Type> elem, parse_type(content, depth));
@@ -656,19 +678,19 @@ Result<Box<Type>> parse_bracket_type(Cursor& in, Depth& depth) {
     slice->elem = std::move(elem);
     return Box<Type>(std::move(slice));
   }
-  if (!content.peek_punct(';')) return content.error_expected("`;` or `]`");
+  if (!content.peek_punct(';')) return expected(content, "`;` or `]`");
   auto array = make_box<TypeArray>();
   array->bracket = bracket;
   array->elem = std::move(elem);
   array->semi = content.bump_punct();
   CM_TRY(array->len, parse_expr(content, depth));
-  if (!content.at_end()) return content.error_expected("`]`");
+  if (!content.at_end()) return expected(content, "`]`");
   return Box<Type>(std::move(array));
 }
 
 // A type in an invisible group (`$t:ty`); a path in one followed by `+`
 // (`$p + Send`) is the first bound of a trait object.
-Result<Box<Type>> parse_group_type(Cursor& in, Depth& depth, bool allow_plus) {
+CM_NOINLINE Result<Box<Type>> parse_group_type(Cursor& in, Depth& depth, bool allow_plus) {
   Cursor content = in;
   Delim group = in.bump_group(&content);
   CM_TRY(Box<Type> elem, parse_type(content, depth));
@@ -697,7 +719,7 @@ Result<Box<Type>> parse_reference_type(Cursor& in, Depth& depth) {
 }
 
 // RawPointerType: `*` (`mut` | `const`) TypeNoBounds
-Result<Box<Type>> parse_pointer_type(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Type>> parse_pointer_type(Cursor& in, Depth& depth) {
   auto ptr = make_box<TypePtr>();
   ptr->star = in.bump_punct();
   if (in.peek_keyword("const")) {
@@ -705,7 +727,7 @@ Result<Box<Type>> parse_pointer_type(Cursor& in, Depth& depth) {
   } else if (in.peek_keyword("mut")) {
     ptr->mut_token = in.bump_ident();
   } else {
-    return in.error_expected("`mut` or `const`");
+    return expected(in, "`mut` or `const`");
   }
   CM_TRY(ptr->elem, parse_type_no_bounds(in, depth));
   return Box<Type>(std::move(ptr));
@@ -732,13 +754,13 @@ Result<BareVariadic> parse_bare_variadic(Cursor& content, std::vector<Attribute>
   }
   variadic.dots = content.bump_op(3);
   if (content.peek_punct(',')) variadic.comma = content.bump_punct();
-  if (!content.at_end()) return content.error_expected("`)`");
+  if (!content.at_end()) return expected(content, "`)`");
   return variadic;
 }
 
 // BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
 //     `(` FunctionParametersMaybeNamedVariadic? `)` BareFunctionReturnType?
-Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
+CM_NOINLINE Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
                                      std::optional<BoundLifetimes> lifetimes) {
   auto fn = make_box<TypeBareFn>();
   fn->lifetimes = std::move(lifetimes);
@@ -746,9 +768,9 @@ Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
   if (in.peek_keyword("extern")) {
     CM_TRY(fn->abi, parse_abi(in, depth));
   }
-  if (!in.peek_keyword("fn")) return in.error_expected("`fn`");
+  if (!in.peek_keyword("fn")) return expected(in, "`fn`");
   fn->fn_token = in.bump_ident();
-  if (!in.peek_group(Delimiter::Parenthesis)) return in.error_expected("`(`");
+  if (!in.peek_group(Delimiter::Parenthesis)) return expected(in, "`(`");
   Cursor content = in;
   fn->paren = in.bump_group(&content);
   while (!content.at_end()) {
@@ -766,7 +788,7 @@ Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
     CM_TRY(arg.ty, parse_type(content, depth));
     fn->inputs.push_value(std::move(arg));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
     fn->inputs.push_punct(content.bump_punct());
   }
   CM_TRY(fn->output, parse_return_type_impl(in, depth, false));
@@ -775,7 +797,7 @@ Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
 
 // `for<'a>` then a bare function type or a bare trait object whose first
 // bound is higher-ranked (`for<'a> Trait<'a> + Send`).
-Result<Box<Type>> parse_for_type(Cursor& in, Depth& depth, bool allow_plus) {
+CM_NOINLINE Result<Box<Type>> parse_for_type(Cursor& in, Depth& depth, bool allow_plus) {
   CM_TRY(std::optional<BoundLifetimes> lifetimes, parse_bound_lifetimes(in, depth));
   if (in.peek_keyword("fn") || in.peek_keyword("unsafe") || in.peek_keyword("extern")) {
     return parse_bare_fn_type(in, depth, std::move(lifetimes));
@@ -851,7 +873,7 @@ Result<Box<Type>> parse_type_starting_with_punct(Cursor& in, Depth& depth, bool 
     default:
       break;
   }
-  return in.error_expected("type");
+  return expected(in, "type");
 }
 
 Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool allow_plus) {
@@ -864,7 +886,7 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
     return parse_bare_fn_type(in, depth, std::nullopt);
   }
   if (in.peek_keyword("for")) {
-    if (!in.peek_punct('<', 1)) return in.error_expected("type");
+    if (!in.peek_punct('<', 1)) return expected(in, "type");
     return parse_for_type(in, depth, allow_plus);
   }
   if (in.peek_keyword("impl")) {
@@ -879,7 +901,7 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
     CM_TRY(object->bounds, parse_object_bounds(in, depth, allow_plus));
     return Box<Type>(std::move(object));
   }
-  if (!peek_path_segment(in)) return in.error_expected("type");
+  if (!peek_path_segment(in)) return expected(in, "type");
   return parse_path_type(in, depth, allow_plus);
 }
 
@@ -888,7 +910,7 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
 Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus) {
   CM_DEPTH_GUARD(depth, in);
   const TokenEntry* e = in.peek_entry();
-  if (e == nullptr) return in.error_expected("type");
+  if (e == nullptr) return expected(in, "type");
   switch (e->kind) {
     case TokenKind::Ident:
       return parse_type_starting_with_word(in, depth, allow_plus);
@@ -910,7 +932,7 @@ Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus) {
     case TokenKind::Close:
       break;
   }
-  return in.error_expected("type");
+  return expected(in, "type");
 }
 
 // (`->` Type)?, with TypeNoBounds after the arrow when `allow_plus` is false

@@ -9,7 +9,20 @@
 
 #include "src/syntax/parse.h"
 
+// Keeps a rarely taken branch's locals out of the frames on the recursive
+// paths (`Vec<Vec<...>>`, `&&&T`): each level of nesting costs the sum of
+// the frames between two type entries.
+#if defined(__GNUC__)
+#define CM_NOINLINE __attribute__((noinline))
+#else
+#define CM_NOINLINE
+#endif
+
 namespace cm::syntax {
+
+// "expected WHAT" at the cursor, as Cursor::error_expected, built out of
+// line so that the message's temporaries stay out of the caller's frame.
+CM_NOINLINE Error expected(const Cursor& in, std::string_view what);
 
 // `::` at tree `n`: a joint `:` and a `:`.
 bool peek_colon2(const Cursor& in, uint32_t n = 0);
