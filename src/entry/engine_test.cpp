@@ -36,7 +36,7 @@ TEST(Engine, FailuresBecomePanicMessages) {
   };
   const Case kCases[] = {
       {"other version", CM_WIRE_VERSION + 1, records("x"),
-       "corvelmanta: the adapter speaks wire version 2, the engine version 1"},
+       "corvelmanta: the adapter speaks wire version 3, the engine version 2"},
       {"malformed item", CM_WIRE_VERSION, records("x ]"),
        "malformed wire input: unbalanced delimiter at record 1"},
   };

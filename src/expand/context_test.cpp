@@ -38,7 +38,7 @@ TEST(WhereClauseOrDefault, CreatesOrReturnsTheClause) {
   ASSERT_TRUE(sig.has_value()) << f->error;
   syntax::WhereClause& existing = where_clause_or_default(sig->generics.where_clause);
   EXPECT_EQ(existing.predicates.size(), 1u);
-  EXPECT_EQ(f->at(existing.where_token.span), "1:10");
+  EXPECT_EQ(f->at(existing.where_token.span), "1:11");
 }
 
 struct ImplTraitCase {

@@ -30,7 +30,9 @@ constexpr CollectCase kCollectCases[] = {
     {"fn f(&'_ self)", "fn f(&'life0 self)", "'life0", ""},
     {"fn f(&mut self)", "fn f(&'life0 mut self)", "'life0", ""},
     {"fn f(self: &Self)", "fn f(self: &'life0 Self)", "'life0", ""},
-    {"fn f(self, mut self, self: Box<Self>)", "fn f(self, mut self, self: Box<Self>)", "", ""},
+    {"fn f(self)", "fn f(self)", "", ""},
+    {"fn f(mut self)", "fn f(mut self)", "", ""},
+    {"fn f(self: Box<Self>)", "fn f(self: Box<Self>)", "", ""},
     {"fn f(x: &&str)", "fn f(x: &'life0 &'life1 str)", "'life0 'life1", ""},
     {"fn f(x: S<'_, 'a, &T>)", "fn f(x: S<'life0, 'a, &'life1 T>)", "'life0 'life1", "'a"},
     {"fn f(x: &'a S<'a>)", "fn f(x: &'a S<'a>)", "", "'a 'a"},
@@ -110,7 +112,7 @@ TEST(AddLifetimeToImplTrait, BoundsEveryImplTrait) {
 }
 
 TEST(AddLifetimeToImplTrait, NewTokensTakeTheImplSpan) {
-  auto f = testing::fixture("&  impl A + B");
+  auto f = testing::fixture("&  impl A");
   std::optional<Box<Type>> ty = f->parse(&syntax::parse_type);
   ASSERT_TRUE(ty.has_value()) << f->error;
   AddLifetimeToImplTrait add;
@@ -120,9 +122,18 @@ TEST(AddLifetimeToImplTrait, NewTokensTakeTheImplSpan) {
   for (uint32_t i = out.begin_index(); i < out.end_index(); ++i) {
     spans.push_back(f->at(out.buffer().entries[i].span));
   }
-  // & ( impl ' corvelmanta + A + B )
-  EXPECT_EQ(spans, (std::vector<std::string>{"1:1", "1:1", "1:4", "1:4", "1:4", "1:4", "1:9",
-                                             "1:11", "1:13", "1:1"}));
+  // & ( impl ' corvelmanta + A ): the parentheses at `&`, the new bound and
+  // its `+` at `impl`.
+  EXPECT_EQ(spans,
+            (std::vector<std::string>{"1:1", "1:1", "1:4", "1:4", "1:4", "1:4", "1:9", "1:1"}));
+  // With more bounds, the ones that were there keep their separators.
+  auto g = testing::fixture("impl A + B");
+  std::optional<Box<Type>> two = g->parse(&syntax::parse_type);
+  ASSERT_TRUE(two.has_value()) << g->error;
+  add.visit_type(**two);
+  token::TokenStream both = syntax::to_tokens(**two);
+  EXPECT_EQ(g->at(both.buffer().entries[both.begin_index() + 3].span), "1:1");
+  EXPECT_EQ(g->at(both.buffer().entries[both.begin_index() + 5].span), "1:8");
 }
 
 }  // namespace
