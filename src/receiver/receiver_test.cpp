@@ -162,11 +162,12 @@ TEST(ReplaceSelf, LeavesUnchangedMacroStreamsAlone) {
   auto f = testing::fixture("{ m!(a, (b)) }");
   std::optional<syntax::Block> block = f->parse(&syntax::parse_block);
   ASSERT_TRUE(block.has_value()) << f->error;
-  auto& stmt = syntax::cast<syntax::StmtExpr>(*block->stmts[0]);
-  token::TokenStream before = syntax::cast<syntax::ExprMacro>(*stmt.expr).mac.tokens;
+  auto* stmt = syntax::dyn_cast<syntax::StmtMacro>(block->stmts[0].get());
+  ASSERT_NE(stmt, nullptr);
+  token::TokenStream before = stmt->mac.tokens;
   ReplaceSelf replace;
   replace.visit_block(*block);
-  const token::TokenStream& after = syntax::cast<syntax::ExprMacro>(*stmt.expr).mac.tokens;
+  const token::TokenStream& after = stmt->mac.tokens;
   EXPECT_EQ(&after.buffer(), &before.buffer());
   EXPECT_EQ(after.begin_index(), before.begin_index());
 }
