@@ -24,7 +24,7 @@ pub trait Greeter: Sync {
 
     async fn checked(&self, loud: bool) -> String {
         assert!(!Self::GREETING.is_empty(), "{} has no greeting", self.name());
-        assert_eq!(self.name().to_string().is_empty(), false);
+        assert_ne!(self.name().to_string(), "");
         // A macro defined in the body that refers to the receiver.
         macro_rules! greeting {
             () => {

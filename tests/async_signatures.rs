@@ -2,6 +2,9 @@
 //! arguments, patterns in parameters, `#[cfg]` on parameters, explicit `()`,
 //! early `return` and `?`.
 
+// `#[cfg(all())]` is the parameter attribute that keeps its parameter.
+#![allow(clippy::non_minimal_cfg)]
+
 mod common;
 
 use std::fmt::Display;
@@ -97,7 +100,8 @@ pub trait Store: Sync {
         let mut out = String::new();
         for item in items {
             yield_now().await;
-            out.push_str(&self.put(item.to_string()).await);
+            let text = item.to_string();
+            out.push_str(&self.put(text).await);
         }
         out
     }
