@@ -29,7 +29,7 @@ void set_static_panic(CmWireOut* out, const char* message, size_t message_len) n
 // With a budget, the engine uses at most this much of the calling thread's
 // stack, and builds trees no deeper than this, so that printing, walking and
 // freeing them stays within a few tens of kilobytes more.
-constexpr size_t kBudgetStackBytes = 64 << 10;
+constexpr size_t kBudgetStackBytes = 96 << 10;
 constexpr uint32_t kBudgetTreeDepth = 160;
 
 void expand(uint32_t version, uint32_t flags, const CmWireStream& args_wire,

@@ -201,6 +201,7 @@ bool Depth::within_budget() const {
   uintptr_t now = stack_position();
   // Stacks grow down on every platform the engine builds for.
   size_t used = now < budget->base ? budget->base - now : 0;
+  if (used > budget->max_used) budget->max_used = used;
   if (used > budget->bytes || level + chain > budget->tree_depth) {
     budget->exceeded = true;
     return false;

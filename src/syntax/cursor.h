@@ -164,6 +164,7 @@ struct StackBudget {
   size_t bytes = 0;         // stack the parser may use below `base`
   uint32_t tree_depth = 0;  // deepest tree the parser may build
   bool exceeded = false;
+  size_t max_used = 0;      // the most stack seen in use, for measurements
 };
 
 // Installs a budget for the current thread while it lives.
@@ -174,6 +175,7 @@ class ScopedStackBudget {
   ScopedStackBudget(const ScopedStackBudget&) = delete;
   ScopedStackBudget& operator=(const ScopedStackBudget&) = delete;
   bool exceeded() const { return budget_.exceeded; }
+  const StackBudget& budget() const { return budget_; }
 
  private:
   StackBudget budget_;
