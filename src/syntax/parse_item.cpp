@@ -95,6 +95,14 @@ bool peek_fn_start(const Cursor& in, uint32_t n) {
   return in.peek_keyword("fn", n);
 }
 
+// `const`? `async`? `gen` FunctionQualifiers `fn` from the n-th tree on: an
+// unstable generator function.
+bool peek_gen_fn_start(const Cursor& in, uint32_t n) {
+  if (in.peek_keyword("const", n)) ++n;
+  if (in.peek_keyword("async", n)) ++n;
+  return in.peek_keyword("gen", n) && peek_fn_start(in, n + 1);
+}
+
 // `unsafe`? `extern` Abi? `{` from the n-th tree on.
 bool peek_foreign_mod(const Cursor& in, uint32_t n) {
   if (in.peek_keyword("unsafe", n)) ++n;
@@ -109,6 +117,13 @@ bool peek_trait(const Cursor& in, uint32_t n) {
   if (in.peek_keyword("unsafe", n)) ++n;
   if (in.peek_keyword("auto", n)) ++n;
   return in.peek_keyword("trait", n);
+}
+
+// `const` before a trait or an impl block (unstable const traits).
+bool peek_const_trait_or_impl(const Cursor& in) {
+  if (!in.peek_keyword("const")) return false;
+  uint32_t n = in.peek_keyword("unsafe", 1) ? 2 : 1;
+  return in.peek_keyword("impl", n) || peek_trait(in, n);
 }
 
 // What may follow the `default` of specialization: a function, a constant,
@@ -809,6 +824,36 @@ Result<Box<Item>> parse_item_macro2(Cursor& in, ItemHead& head) {
   return make_verbatim(in, head);
 }
 
+// `const` Trait | `const` Implementation: unstable const traits, kept as
+// tokens once they parse as a trait or an impl block.
+Result<Box<Item>> parse_item_const_trait_or_impl(Cursor& in, Depth& depth, ItemHead& head) {
+  in.bump_ident();
+  ItemHead inner;
+  if (peek_trait(in, 0)) {
+    CM_TRY_STATUS(parse_trait_or_alias(in, depth, inner, false));
+  } else {
+    CM_TRY_STATUS(parse_impl(in, depth, inner, std::nullopt));
+  }
+  return make_verbatim(in, head);
+}
+
+// `const`? `async`? `gen` FunctionQualifiers `fn` ... (BlockExpression | `;`):
+// unstable generator functions, kept as tokens once they parse.
+Result<Box<Item>> parse_item_gen_fn(Cursor& in, Depth& depth, ItemHead& head) {
+  if (in.peek_keyword("const")) in.bump_ident();
+  if (in.peek_keyword("async")) in.bump_ident();
+  in.bump_ident();
+  CM_TRY_STATUS(parse_signature_in(in, depth, false));
+  if (in.peek_punct(';')) {
+    in.bump_punct();
+  } else if (in.peek_group(Delimiter::Brace)) {
+    CM_TRY_STATUS(parse_block(in, depth));
+  } else {
+    return in.error_expected("`{` or `;`");
+  }
+  return make_verbatim(in, head);
+}
+
 // Item: OuterAttribute* (VisItem | MacroItem), from its visibility on; the
 // caller has read the attributes into `head`.
 Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, ItemHead head) {
@@ -832,6 +877,8 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   if (in.peek_keyword("default") && peek_default_target(in, 1)) default_token = in.bump_ident();
 
   if (peek_fn_start(in, 0)) return parse_item_fn(in, depth, context, head, std::move(default_token));
+  if (peek_gen_fn_start(in, 0)) return parse_item_gen_fn(in, depth, head);
+  if (peek_const_trait_or_impl(in)) return parse_item_const_trait_or_impl(in, depth, head);
   if (in.peek_keyword("const")) return parse_item_const(in, depth, head, std::move(default_token));
   if (in.peek_keyword("type")) return parse_item_type(in, depth, head, std::move(default_token));
   if (in.peek_keyword("impl") || (in.peek_keyword("unsafe") && in.peek_keyword("impl", 1))) {
@@ -980,11 +1027,14 @@ bool peek_item_start_at(const Cursor& in, int groups) {
   if (in.peek_keyword("const")) {
     // `const {` is a block, `const ||` and `const move ||` closures.
     if (in.peek_keyword("move", 1) || in.peek_keyword("static", 1)) return false;
-    if (in.peek_keyword("async", 1)) return peek_fn_start(in, 0);
+    if (in.peek_keyword("async", 1)) return peek_fn_start(in, 0) || peek_gen_fn_start(in, 0);
     return in.peek_ident(1);
   }
   if (in.peek_keyword("unsafe")) return in.peek_ident(1);  // not `unsafe {`
-  if (in.peek_keyword("async")) return peek_fn_start(in, 0);  // not `async {`, `async move`
+  if (in.peek_keyword("async")) {
+    return peek_fn_start(in, 0) || peek_gen_fn_start(in, 0);  // not `async {`, `async move`
+  }
+  if (in.peek_keyword("gen")) return peek_gen_fn_start(in, 0);
   if (in.peek_keyword("static")) {
     // `static ||`, `static move ||` are closures.
     return in.peek_ident(1) && !in.peek_keyword("move", 1) && !in.peek_keyword("async", 1);

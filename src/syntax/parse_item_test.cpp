@@ -139,6 +139,9 @@ constexpr ItemCase kItemCases[] = {
     {"m! { } m!(x); path::m![x]; ::m!{} #[a] thread_local! { static X: u8 = 1; }",
      "Macro Macro Macro Macro Macro"},
     {"macro m($x:expr) { $x } pub macro n { () => {} }", "Verbatim Verbatim"},
+    {"const trait T {} pub const unsafe trait U {} const impl T for S {} gen fn f() {} "
+     "async gen fn g() {} impl S { gen fn h(); }",
+     "Verbatim Verbatim Verbatim Verbatim Verbatim Impl{Verbatim}"},
     // contextual keywords as names
     {"fn union() {} fn default() {} fn auto() {} fn safe() {} struct macro_rules; fn gen() {}",
      "Fn Fn Fn Fn Struct Fn"},
@@ -431,6 +434,10 @@ TEST(ItemParser, PeekItemStart) {
       {"enum E {}", true},
       {"fn f() {}", true},
       {"macro m() {}", true},
+      {"gen fn f() {}", true},
+      {"async gen fn f() {}", true},
+      {"gen + 1", false},
+      {"gen()", false},
       {"let x = 1;", false},
       {"x + 1", false},
       {"crate::f()", false},
