@@ -9,14 +9,24 @@ using token::TokenEntry;
 using token::TokenKind;
 
 // Tokens as compact text: one space between tokens, none after joint
-// punctuation, around `::`, inside delimiters, or before `,` and `;`.
+// punctuation, around `::`, inside delimiters, before `,` and `;`, after
+// `#`, and in `m!(..)` and `f(..)`.
 void append_tokens(const TokenStream& tokens, std::string& out) {
   static constexpr char kOpen[] = {'(', '[', '{', 0};
   static constexpr char kClose[] = {')', ']', '}', 0};
   const token::TokenBuffer& b = tokens.buffer();
+  auto at = [&](uint32_t i) -> const TokenEntry* {
+    return i >= tokens.begin_index() && i < tokens.end_index() ? &b.entries[i] : nullptr;
+  };
+  auto is_punct = [](const TokenEntry* e, char ch) {
+    return e != nullptr && e->kind == TokenKind::Punct && e->ch == ch;
+  };
+  auto is_kind = [](const TokenEntry* e, TokenKind kind) { return e != nullptr && e->kind == kind; };
   bool glue = true;
   for (uint32_t i = tokens.begin_index(); i < tokens.end_index(); ++i) {
     const TokenEntry& e = b.entries[i];
+    const TokenEntry* prev = i > tokens.begin_index() ? &b.entries[i - 1] : nullptr;
+    const TokenEntry* next = at(i + 1);
     bool next_glue = false;
     bool glue_before = false;
     std::string text;
@@ -30,17 +40,30 @@ void append_tokens(const TokenStream& tokens, std::string& out) {
       case TokenKind::Punct: {
         text = std::string(1, e.ch);
         next_glue = e.flags != 0;
-        bool second_colon = e.ch == ':' && i > tokens.begin_index() &&
-                            b.entries[i - 1].kind == TokenKind::Punct &&
-                            b.entries[i - 1].ch == ':' && b.entries[i - 1].flags != 0;
-        bool first_colon = e.ch == ':' && e.flags != 0 && i + 1 < tokens.end_index() &&
-                           b.entries[i + 1].kind == TokenKind::Punct && b.entries[i + 1].ch == ':';
+        bool second_colon = e.ch == ':' && is_punct(prev, ':') && prev->flags != 0;
+        bool first_colon = e.ch == ':' && e.flags != 0 && is_punct(next, ':');
         if (second_colon) next_glue = true;
-        if (first_colon || e.ch == ',' || e.ch == ';') glue_before = true;
+        bool single_colon = e.ch == ':' && !second_colon && !first_colon;
+        if (first_colon || single_colon || e.ch == ',' || e.ch == ';') glue_before = true;
+        if (e.ch == '#' && (is_punct(next, '!') || is_kind(next, TokenKind::Open))) next_glue = true;
+        if (e.ch == '!' && is_punct(prev, '#')) next_glue = true;
+        // `&'a`, `&mut`, `*const`, `*mut` in types.
+        if ((e.ch == '&' || e.ch == '*') && next != nullptr &&
+            (is_punct(next, '\'') || (next->kind == TokenKind::Ident &&
+                                       (b.text_of(*next) == "mut" || b.text_of(*next) == "const")))) {
+          next_glue = true;
+        }
+        if (e.ch == '!' && is_kind(prev, TokenKind::Ident)) {
+          glue_before = true;
+          next_glue = is_kind(next, TokenKind::Open);
+        }
         break;
       }
       case TokenKind::Open:
         if (kOpen[e.flags] != 0) text = std::string(1, kOpen[e.flags]);
+        if (static_cast<Delimiter>(e.flags) != Delimiter::Brace && is_kind(prev, TokenKind::Ident)) {
+          glue_before = true;
+        }
         next_glue = true;
         break;
       case TokenKind::Close:
@@ -101,8 +124,17 @@ void dump_pat_list(const Punctuated<Box<Pat>>& list, std::string& out) {
   if (list.trailing_punct()) out.resize(out.size() - 2);
 }
 
+void dump_ident(const Ident& ident, std::string& out) {
+  if (ident.is_raw) out += "r#";
+  out += ident.text;
+}
+
 void dump_member(const Member& m, std::string& out) {
-  out += m.kind == Member::Kind::Named ? m.ident.text : m.index.text;
+  if (m.kind == Member::Kind::Named) {
+    dump_ident(m.ident, out);
+  } else {
+    out += m.index.text;
+  }
 }
 
 void dump_label(const std::optional<Label>& label, std::string& out) {
@@ -338,7 +370,8 @@ void dump_expr(const Expr& expr, std::string& out) {
       const ExprMethodCall& e = cast<ExprMethodCall>(expr);
       out.push_back('(');
       dump_expr(*e.receiver, out);
-      out += " . " + e.method.text;
+      out += " . ";
+      dump_ident(e.method, out);
       if (e.turbofish) {
         TokenSink sink;
         if (e.turbofish->colon2) print(*e.turbofish->colon2, sink);
@@ -564,7 +597,7 @@ void dump_pat(const Pat& pat, std::string& out) {
       if (p.subpat) out.push_back('(');
       if (p.ref_token) out += "ref ";
       if (p.mut_token) out += "mut ";
-      out += (p.ident.is_raw ? "r#" : "") + p.ident.text;
+      dump_ident(p.ident, out);
       if (p.subpat) {
         out += " @ ";
         dump_pat(*p.subpat, out);

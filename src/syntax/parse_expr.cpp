@@ -276,7 +276,7 @@ Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res);
 Result<Block> block_inner(Cursor& in, Depth& depth);
 Result<std::vector<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth);
 
-Result<std::vector<Attribute>> outer_attrs(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<std::vector<Attribute>> outer_attrs(Cursor& in, Depth& depth) {
   if (!(in.peek_punct('#') && in.peek_group(Delimiter::Bracket, 1))) {
     return std::vector<Attribute>();
   }
@@ -294,7 +294,7 @@ void prepend_attrs(Expr& e, std::vector<Attribute> attrs) {
 }
 
 // Expression: the whole table, from assignment down.
-Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
+CM_NOINLINE Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
   CM_DEPTH_GUARD(depth, in);
   CM_TRY(Box<Expr> lhs, range_expr(in, depth, res, std::move(attrs)));
   return assign_with(in, depth, res, std::move(lhs));
@@ -303,7 +303,7 @@ Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res, std::vector<Attri
 // AssignmentExpression: Expression `=` Expression
 // CompoundAssignmentExpression: Expression (`+=` | `-=` | ... | `>>=`) Expression
 // Right-associative: the right side is a whole expression again.
-Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
+CM_NOINLINE Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   std::optional<BinOpInfo> op = peek_binary_op(in);
   if (!op || op->prec != Prec::Assign) return lhs;
@@ -326,7 +326,7 @@ Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) 
 bool peek_range_op(const Cursor& in) { return peek_joint(in, '.', '.') && !peek_joint(in, '.', '.', 1); }
 
 // The `..` or `..=` at the cursor and the optional end after it.
-Result<Box<Expr>> finish_range(Cursor& in, Depth& depth, Res res, Box<Expr> start) {
+CM_NOINLINE Result<Box<Expr>> finish_range(Cursor& in, Depth& depth, Res res, Box<Expr> start) {
   auto e = make_box<ExprRange>();
   e->start = std::move(start);
   bool inclusive = peek_joint(in, '.', '=', 1);
@@ -349,7 +349,7 @@ Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attr
   return range_with(in, depth, res, std::move(lhs));
 }
 
-Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
+CM_NOINLINE Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   if (!peek_range_op(in)) return lhs;
   return finish_range(in, depth, res, std::move(lhs));
@@ -363,7 +363,7 @@ Result<Box<Expr>> binary(Cursor& in, Depth& depth, Res res, Prec min,
   return binary_with(in, depth, res, min, std::move(lhs));
 }
 
-Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<Expr> lhs) {
+CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<Expr> lhs) {
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   Res rhs_res = res & kNoStruct;
   bool after_compare = false;
@@ -401,7 +401,7 @@ Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<E
 // `*e`, BorrowExpression `&e` `&mut e` (`&&e` is two borrows, one per
 // character), RawBorrowExpression `&raw const e` `&raw mut e`. Outer
 // attributes in front of the operand belong to the prefix expression.
-Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
+CM_NOINLINE Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
   if (attrs.empty()) {
     CM_TRY(attrs, outer_attrs(in, depth));
   }
@@ -469,7 +469,7 @@ Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, std::vector<Attribute
 
 // Comma-separated expressions up to the end of `in`: call arguments, array
 // and tuple elements after the first.
-Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& out, const char* closing) {
+CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& out, const char* closing) {
   while (!in.at_end()) {
     CM_TRY(Box<Expr> e, expr_full(in, depth, 0));
     out.push_value(std::move(e));
@@ -496,7 +496,7 @@ bool is_index_pair(std::string_view text) {
 // TupleIndexingExpression, AwaitExpression, CallExpression,
 // IndexExpression, ErrorPropagationExpression. A block-like expression at
 // the start of a statement takes only `.` and `?`.
-Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e) {
+CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e) {
   bool statement_block = (res & kStmt) && is_block_like(*e);
   ChainGuard chain(depth);
   for (;;) {
@@ -596,7 +596,7 @@ Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e) {
 // StructExpression: PathInExpression `{` (StructExprFields | StructBase)? `}`
 // StructExprField: OuterAttribute* (IDENTIFIER | (IDENTIFIER | TUPLE_INDEX) `:` Expression)
 // StructBase: `..` Expression?   (a bare `..` takes the default field values)
-Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::optional<QSelf> qself,
+CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::optional<QSelf> qself,
                                  Path path) {
   auto s = make_box<ExprStruct>();
   s->qself = std::move(qself);
@@ -641,7 +641,7 @@ Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::optional<QSelf> 
 // What follows a path in expression position: `!` and a delimited tree
 // (MacroInvocation), `{` (StructExpression, unless NoStruct), or nothing
 // (PathExpression).
-Result<Box<Expr>> path_tail(Cursor& in, Depth& depth, Res res, std::optional<QSelf> qself,
+CM_NOINLINE Result<Box<Expr>> path_tail(Cursor& in, Depth& depth, Res res, std::optional<QSelf> qself,
                             Path path) {
   if (!qself && in.peek_punct('!') && in.peek_any_group(1)) {
     auto m = make_box<ExprMacro>();
@@ -657,7 +657,7 @@ Result<Box<Expr>> path_tail(Cursor& in, Depth& depth, Res res, std::optional<QSe
   return expr_result(std::move(p));
 }
 
-Result<Box<Expr>> path_expr(Cursor& in, Depth& depth, Res res) {
+CM_NOINLINE Result<Box<Expr>> path_expr(Cursor& in, Depth& depth, Res res) {
   std::optional<QSelf> qself;
   Path path;
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
@@ -665,7 +665,7 @@ Result<Box<Expr>> path_expr(Cursor& in, Depth& depth, Res res) {
 }
 
 // GroupedExpression `(e)`, TupleExpression `()` `(e,)` `(a, b)`.
-Result<Box<Expr>> paren_or_tuple(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> paren_or_tuple(Cursor& in, Depth& depth) {
   Cursor content = in;
   Delim paren = in.bump_group(&content);
   if (content.at_end()) {
@@ -690,7 +690,7 @@ Result<Box<Expr>> paren_or_tuple(Cursor& in, Depth& depth) {
 }
 
 // ArrayExpression: `[` (Expression (`,` Expression)* `,`? | Expression `;` Expression)? `]`
-Result<Box<Expr>> array(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> array(Cursor& in, Depth& depth) {
   Cursor content = in;
   Delim bracket = in.bump_group(&content);
   auto a = make_box<ExprArray>();
@@ -716,7 +716,7 @@ Result<Box<Expr>> array(Cursor& in, Depth& depth) {
 
 // An invisible group (a macro_rules! capture): an ExprGroup when its
 // content is one expression, otherwise its tokens as they are.
-Result<Box<Expr>> invisible_group(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> invisible_group(Cursor& in, Depth& depth) {
   uint32_t start = in.position();
   Cursor content = in;
   Delim group = in.bump_group(&content);
@@ -738,7 +738,7 @@ Result<Box<Expr>> invisible_group(Cursor& in, Depth& depth) {
 // A body after a return type is a block, and the closure then ends there;
 // otherwise the body is a whole expression, under the NoStruct of the
 // context.
-Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
+CM_NOINLINE Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
   auto c = make_box<ExprClosure>();
   if (in.peek_keyword("for")) {
     CM_TRY(c->lifetimes, parse_bound_lifetimes(in, depth));
@@ -781,7 +781,7 @@ Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
 
 // IfExpression: `if` Expression BlockExpression (`else` (BlockExpression | IfExpression))?
 // An `else if` chain is read in a loop and linked from its end.
-Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
   std::vector<Box<ExprIf>> chain;
   Box<Expr> last_else;
   ChainGuard tree(depth);
@@ -812,7 +812,7 @@ Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
 // MatchExpression: `match` Expression `{` InnerAttribute* MatchArms? `}`
 // MatchArm: OuterAttribute* Pattern (`if` Expression)? `=>` Expression `,`?
 // The comma may be left out after a block-like body and after the last arm.
-Result<Box<Expr>> match_expr(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> match_expr(Cursor& in, Depth& depth) {
   auto m = make_box<ExprMatch>();
   m->match_token = in.bump_ident();
   CM_TRY(m->expr, expr_full(in, depth, kNoStruct));
@@ -845,7 +845,7 @@ Result<Box<Expr>> match_expr(Cursor& in, Depth& depth) {
 
 // LoopLabel? followed by a loop or a block: InfiniteLoopExpression,
 // PredicateLoopExpression, IteratorLoopExpression, labeled BlockExpression.
-Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, std::optional<Label> label) {
+CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, std::optional<Label> label) {
   std::string_view w = keyword_at(in);
   if (w == "loop") {
     auto e = make_box<ExprLoop>();
@@ -884,7 +884,7 @@ Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, std::optional<Label> l
 
 // `let` Pattern `=` Scrutinee, where the scrutinee binds tighter than `&&`
 // and `||` (so that `let` chains split at them).
-Result<Box<Expr>> let_expr(Cursor& in, Depth& depth, Res res) {
+CM_NOINLINE Result<Box<Expr>> let_expr(Cursor& in, Depth& depth, Res res) {
   CM_DEPTH_GUARD(depth, in);
   auto e = make_box<ExprLet>();
   e->let_token = in.bump_ident();
@@ -896,7 +896,7 @@ Result<Box<Expr>> let_expr(Cursor& in, Depth& depth, Res res) {
 }
 
 // Unstable syntax kept as tokens: `box e`, `become e`.
-Result<Box<Expr>> verbatim_prefix(Cursor& in, Depth& depth, Res res, bool whole_expr) {
+CM_NOINLINE Result<Box<Expr>> verbatim_prefix(Cursor& in, Depth& depth, Res res, bool whole_expr) {
   CM_DEPTH_GUARD(depth, in);
   uint32_t start = in.position();
   in.bump_ident();
@@ -917,102 +917,47 @@ bool peek_closure_after(const Cursor& in, uint32_t n) {
   return in.peek_punct('|', n);
 }
 
-// The operand-free starts of expressions: literals, paths, delimited
-// groups, keyword expressions, closures, labels.
-Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
-  const TokenEntry* e0 = in.peek_entry();
-  if (e0 == nullptr) return in.error_expected("expression");
-  switch (e0->kind) {
-    case TokenKind::Literal: {
-      auto l = make_box<ExprLit>();
-      l->lit = in.bump_literal();
-      return expr_result(std::move(l));
-    }
-    case TokenKind::Open:
-      switch (static_cast<Delimiter>(e0->flags)) {
-        case Delimiter::Parenthesis:
-          return paren_or_tuple(in, depth);
-        case Delimiter::Bracket:
-          return array(in, depth);
-        case Delimiter::Brace: {
-          auto b = make_box<ExprBlock>();
-          CM_TRY(b->block, block_inner(in, depth));
-          return expr_result(std::move(b));
-        }
-        case Delimiter::None:
-          return invisible_group(in, depth);
-      }
-      return in.error_expected("expression");
-    case TokenKind::Punct:
-      if (e0->ch == '|') return closure(in, depth, res);
-      if (in.peek_lifetime()) {
-        if (!peek_single_colon(in, 2)) return in.error_expected("expression");
-        Label label;
-        label.name = in.bump_lifetime();
-        label.colon = in.bump_punct();
-        return loop_or_block(in, depth, std::move(label));
-      }
-      if (peek_colon2(in) || e0->ch == '<') return path_expr(in, depth, res);
-      return in.error_expected("expression");
-    case TokenKind::Ident:
-      break;
-    case TokenKind::Close:
-      return in.error_expected("expression");
-  }
-  if (e0->flags != 0) return path_expr(in, depth, res);
-  std::string_view w = in.stream().buffer().text_of(*e0);
-  if (w == "_") {
-    auto i = make_box<ExprInfer>();
-    i->underscore = in.bump_ident();
-    return expr_result(std::move(i));
-  }
-  if (w == "if") return if_expr(in, depth);
-  if (w == "match") return match_expr(in, depth);
-  if (w == "loop" || w == "while") return loop_or_block(in, depth, std::nullopt);
-  if (w == "for") {
-    if (in.peek_punct('<', 1)) return closure(in, depth, res);
-    return loop_or_block(in, depth, std::nullopt);
-  }
-  if (w == "let") return let_expr(in, depth, res);
-  if (w == "move") return closure(in, depth, res);
+// BlockExpression, UnsafeBlockExpression `unsafe {}`, ConstBlockExpression
+// `const {}`, AsyncBlockExpression `async move? {}`, and the unstable
+// `try {}`: the keyword (if any) at the cursor, then the block.
+CM_NOINLINE Result<Box<Expr>> block_expr(Cursor& in, Depth& depth) {
+  std::string_view w = keyword_at(in);
   if (w == "unsafe") {
     auto u = make_box<ExprUnsafe>();
     u->unsafe_token = in.bump_ident();
     CM_TRY(u->block, block_inner(in, depth));
     return expr_result(std::move(u));
   }
-  if (w == "async") {
-    if (peek_closure_after(in, 1)) return closure(in, depth, res);
-    if (in.peek_group(Delimiter::Brace, 1) ||
-        (in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2))) {
-      auto a = make_box<ExprAsync>();
-      a->async_token = in.bump_ident();
-      if (in.peek_keyword("move")) a->move_token = in.bump_ident();
-      CM_TRY(a->block, block_inner(in, depth));
-      return expr_result(std::move(a));
-    }
-    return path_expr(in, depth, res);
-  }
   if (w == "const") {
-    if (in.peek_group(Delimiter::Brace, 1)) {
-      auto c = make_box<ExprConst>();
-      c->const_token = in.bump_ident();
-      CM_TRY(c->block, block_inner(in, depth));
-      return expr_result(std::move(c));
-    }
-    if (in.peek_keyword("static", 1) || peek_closure_after(in, 1)) return closure(in, depth, res);
-    return in.error_expected("expression");
+    auto c = make_box<ExprConst>();
+    c->const_token = in.bump_ident();
+    CM_TRY(c->block, block_inner(in, depth));
+    return expr_result(std::move(c));
   }
-  if (w == "static") {
-    if (peek_closure_after(in, 1)) return closure(in, depth, res);
-    return in.error_expected("expression");
-  }
-  if (w == "try" && in.peek_group(Delimiter::Brace, 1)) {
+  if (w == "try") {
     auto t = make_box<ExprTryBlock>();
     t->try_token = in.bump_ident();
     CM_TRY(t->block, block_inner(in, depth));
     return expr_result(std::move(t));
   }
+  if (w == "async") {
+    auto a = make_box<ExprAsync>();
+    a->async_token = in.bump_ident();
+    if (in.peek_keyword("move")) a->move_token = in.bump_ident();
+    CM_TRY(a->block, block_inner(in, depth));
+    return expr_result(std::move(a));
+  }
+  auto b = make_box<ExprBlock>();
+  CM_TRY(b->block, block_inner(in, depth));
+  return expr_result(std::move(b));
+}
+
+// ReturnExpression `return e?`, BreakExpression `break 'a? e?`,
+// ContinueExpression `continue 'a?`, and the unstable `yield e?`. The
+// operands of `return` and `break` are parsed without the NoStruct of
+// their context, as rustc does (`if return S {} {}` returns `S {}`).
+CM_NOINLINE Result<Box<Expr>> jump_expr(Cursor& in, Depth& depth, Res res) {
+  std::string_view w = keyword_at(in);
   if (w == "return") {
     auto r = make_box<ExprReturn>();
     r->return_token = in.bump_ident();
@@ -1036,13 +981,99 @@ Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     if (in.peek_lifetime()) c->label = in.bump_lifetime();
     return expr_result(std::move(c));
   }
-  if (w == "yield") {
-    auto y = make_box<ExprYield>();
-    y->yield_token = in.bump_ident();
-    if (can_begin_expr(in, res)) {
-      CM_TRY(y->expr, expr_full(in, depth, res & kNoStruct));
+  auto y = make_box<ExprYield>();
+  y->yield_token = in.bump_ident();
+  if (can_begin_expr(in, res)) {
+    CM_TRY(y->expr, expr_full(in, depth, res & kNoStruct));
+  }
+  return expr_result(std::move(y));
+}
+
+// LoopLabel `'a:` and the loop or block it names.
+CM_NOINLINE Result<Box<Expr>> labeled(Cursor& in, Depth& depth) {
+  if (!peek_single_colon(in, 2)) return in.error_expected("expression");
+  Label label;
+  label.name = in.bump_lifetime();
+  label.colon = in.bump_punct();
+  return loop_or_block(in, depth, std::move(label));
+}
+
+CM_NOINLINE Result<Box<Expr>> leaf(Cursor& in) {
+  if (in.peek_literal()) {
+    auto l = make_box<ExprLit>();
+    l->lit = in.bump_literal();
+    return expr_result(std::move(l));
+  }
+  auto i = make_box<ExprInfer>();
+  i->underscore = in.bump_ident();
+  return expr_result(std::move(i));
+}
+
+// The operand-free starts of expressions: literals, paths, delimited
+// groups, keyword expressions, closures, labels. A dispatcher only: every
+// form has its own function, so that the frame of this one, which is on
+// the stack once per level of nesting, stays small.
+CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
+  const TokenEntry* e0 = in.peek_entry();
+  if (e0 == nullptr) return in.error_expected("expression");
+  switch (e0->kind) {
+    case TokenKind::Literal:
+      return leaf(in);
+    case TokenKind::Open:
+      switch (static_cast<Delimiter>(e0->flags)) {
+        case Delimiter::Parenthesis:
+          return paren_or_tuple(in, depth);
+        case Delimiter::Bracket:
+          return array(in, depth);
+        case Delimiter::Brace:
+          return block_expr(in, depth);
+        case Delimiter::None:
+          return invisible_group(in, depth);
+      }
+      return in.error_expected("expression");
+    case TokenKind::Punct:
+      if (e0->ch == '|') return closure(in, depth, res);
+      if (in.peek_lifetime()) return labeled(in, depth);
+      if (peek_colon2(in) || e0->ch == '<') return path_expr(in, depth, res);
+      return in.error_expected("expression");
+    case TokenKind::Ident:
+      break;
+    case TokenKind::Close:
+      return in.error_expected("expression");
+  }
+  if (e0->flags != 0) return path_expr(in, depth, res);
+  std::string_view w = in.stream().buffer().text_of(*e0);
+  if (w == "_") return leaf(in);
+  if (w == "if") return if_expr(in, depth);
+  if (w == "match") return match_expr(in, depth);
+  if (w == "loop" || w == "while") return loop_or_block(in, depth, std::nullopt);
+  if (w == "for") {
+    if (in.peek_punct('<', 1)) return closure(in, depth, res);
+    return loop_or_block(in, depth, std::nullopt);
+  }
+  if (w == "let") return let_expr(in, depth, res);
+  if (w == "move") return closure(in, depth, res);
+  if (w == "unsafe") return block_expr(in, depth);
+  if (w == "async") {
+    if (peek_closure_after(in, 1)) return closure(in, depth, res);
+    if (in.peek_group(Delimiter::Brace, 1) ||
+        (in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2))) {
+      return block_expr(in, depth);
     }
-    return expr_result(std::move(y));
+    return path_expr(in, depth, res);
+  }
+  if (w == "const") {
+    if (in.peek_group(Delimiter::Brace, 1)) return block_expr(in, depth);
+    if (in.peek_keyword("static", 1) || peek_closure_after(in, 1)) return closure(in, depth, res);
+    return in.error_expected("expression");
+  }
+  if (w == "static") {
+    if (peek_closure_after(in, 1)) return closure(in, depth, res);
+    return in.error_expected("expression");
+  }
+  if (w == "try" && in.peek_group(Delimiter::Brace, 1)) return block_expr(in, depth);
+  if (w == "return" || w == "break" || w == "continue" || w == "yield") {
+    return jump_expr(in, depth, res);
   }
   if (w == "box" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, false);
   if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, true);
@@ -1054,7 +1085,7 @@ Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
 
 // LetStatement: OuterAttribute* `let` Pattern (`:` Type)? (`=` Expression
 //     (`else` BlockExpression)?)? `;`
-Result<Box<Stmt>> local(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+CM_NOINLINE Result<Box<Stmt>> local(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
   auto l = make_box<Local>();
   l->attrs = std::move(attrs);
   l->let_token = in.bump_ident();
@@ -1079,7 +1110,7 @@ Result<Box<Stmt>> local(Cursor& in, Depth& depth, std::vector<Attribute> attrs) 
 
 // The end of an expression statement: `;`, the end of the block (the
 // block's value), or nothing after a block-like expression.
-Result<Box<Stmt>> finish_expr_stmt(Cursor& in, Box<Expr> e) {
+CM_NOINLINE Result<Box<Stmt>> finish_expr_stmt(Cursor& in, Box<Expr> e) {
   auto s = make_box<StmtExpr>();
   if (in.peek_punct(';')) {
     s->semi = in.bump_punct();
@@ -1093,7 +1124,9 @@ Result<Box<Stmt>> finish_expr_stmt(Cursor& in, Box<Expr> e) {
 // A statement that starts with a path: a macro invocation (StmtMacro when
 // it ends the statement: `m!(..);`, `m! {}`, or the block's last tokens),
 // or the first operand of an expression statement.
-Result<Box<Stmt>> path_stmt(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+CM_NOINLINE Result<Box<Stmt>> path_stmt(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+  // The level of the expression statement this may be.
+  CM_DEPTH_GUARD(depth, in);
   std::optional<QSelf> qself;
   Path path;
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
@@ -1115,7 +1148,6 @@ Result<Box<Stmt>> path_stmt(Cursor& in, Depth& depth, std::vector<Attribute> att
   } else {
     CM_TRY(head, path_tail(in, depth, kStmt, std::move(qself), std::move(path)));
   }
-  CM_DEPTH_GUARD(depth, in);
   CM_TRY(head, postfix_with(in, depth, 0, std::move(head)));
   prepend_attrs(*head, std::move(attrs));
   CM_TRY(head, binary_with(in, depth, 0, Prec::Or, std::move(head)));
@@ -1124,7 +1156,7 @@ Result<Box<Stmt>> path_stmt(Cursor& in, Depth& depth, std::vector<Attribute> att
   return finish_expr_stmt(in, std::move(head));
 }
 
-Result<Box<Stmt>> stmt(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Stmt>> stmt(Cursor& in, Depth& depth) {
   if (in.peek_punct(';')) {
     auto s = make_box<StmtEmpty>();
     s->semi = in.bump_punct();
@@ -1142,7 +1174,7 @@ Result<Box<Stmt>> stmt(Cursor& in, Depth& depth) {
   return finish_expr_stmt(in, std::move(e));
 }
 
-Result<std::vector<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<std::vector<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth) {
   std::vector<Box<Stmt>> out;
   while (!in.at_end()) {
     CM_TRY(Box<Stmt> s, stmt(in, depth));
@@ -1153,7 +1185,7 @@ Result<std::vector<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth) {
 
 // BlockExpression: `{` InnerAttribute* Statements? `}`, without a depth
 // level of its own: inside expressions the enclosing expression holds it.
-Result<Block> block_inner(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Block> block_inner(Cursor& in, Depth& depth) {
   if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
   Block b;
   Cursor content = in;

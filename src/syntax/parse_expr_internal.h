@@ -8,6 +8,18 @@
 
 #include "src/syntax/cursor.h"
 
+// Keeps a parser function out of its callers. The recursive descent goes
+// through a few small functions per level of nesting; the many-case ones
+// are kept out of line so that their locals do not enlarge the frames of
+// every level.
+#if defined(__GNUC__) || defined(__clang__)
+#define CM_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define CM_NOINLINE __declspec(noinline)
+#else
+#define CM_NOINLINE
+#endif
+
 namespace cm::syntax::expr_internal {
 
 // The text of the non-raw identifier n trees ahead, or empty.

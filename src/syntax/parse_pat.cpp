@@ -73,7 +73,7 @@ bool peek_range_bound(const Cursor& in) {
 
 // A literal, with an optional `-` before it (LiteralPattern), as an
 // expression.
-Result<Box<Expr>> literal_bound(Cursor& in) {
+CM_NOINLINE Result<Box<Expr>> literal_bound(Cursor& in) {
   if (in.peek_punct('-')) {
     if (!peek_literal_at(in, 1)) return in.error_expected("pattern");
     auto neg = make_box<ExprUnary>();
@@ -89,14 +89,14 @@ Result<Box<Expr>> literal_bound(Cursor& in) {
   return expr_result(std::move(lit));
 }
 
-Result<Box<Expr>> path_bound(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> path_bound(Cursor& in, Depth& depth) {
   auto p = make_box<ExprPath>();
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &p->qself, &p->path));
   return expr_result(std::move(p));
 }
 
 // An invisible group standing for a range bound: an expression capture.
-Result<Box<Expr>> group_bound(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> group_bound(Cursor& in, Depth& depth) {
   Cursor content = in;
   auto g = make_box<ExprGroup>();
   g->group = in.bump_group(&content);
@@ -106,7 +106,7 @@ Result<Box<Expr>> group_bound(Cursor& in, Depth& depth) {
 }
 
 // RangePatternBound: `-`? literal | PathExpression | ConstBlock
-Result<Box<Expr>> range_bound(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> range_bound(Cursor& in, Depth& depth) {
   if (in.peek_literal() || in.peek_punct('-')) return literal_bound(in);
   if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
     auto c = make_box<ExprConst>();
@@ -121,7 +121,7 @@ Result<Box<Expr>> range_bound(Cursor& in, Depth& depth) {
 
 // RangePattern once its start is read: `..=` or `...` with an end, or `..`
 // with an optional end.
-Result<Box<Pat>> finish_range(Cursor& in, Depth& depth, Box<Expr> start) {
+CM_NOINLINE Result<Box<Pat>> finish_range(Cursor& in, Depth& depth, Box<Expr> start) {
   auto r = make_box<PatRange>();
   r->start = std::move(start);
   if (peek_dot2_eq_or_dot3(in)) {
@@ -150,7 +150,7 @@ bool peek_range_bound_after_dot2(const Cursor& in) {
 
 // A bound that may begin a range: a LiteralPattern, a PathPattern, a
 // ConstBlock pattern.
-Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> bound, bool allow_range) {
+CM_NOINLINE Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> bound, bool allow_range) {
   if (allow_range && peek_range_op(in)) return finish_range(in, depth, std::move(bound));
   switch (bound->kind) {
     case ExprKind::Path: {
@@ -177,7 +177,7 @@ Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> bound, bool 
 
 // Comma-separated patterns up to the end of `in`: the elements of tuple,
 // tuple-struct and slice patterns. Each may have top-level alternatives.
-Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out, const char* closing) {
+CM_NOINLINE Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out, const char* closing) {
   while (!in.at_end()) {
     CM_TRY(Box<Pat> p, parse_pat(in, depth));
     out.push_value(std::move(p));
@@ -189,7 +189,7 @@ Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out, const char*
 }
 
 // TuplePattern `(a, b)` `(a,)` `()` `(..)`, GroupedPattern `(p)`.
-Result<Box<Pat>> paren_or_tuple(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Pat>> paren_or_tuple(Cursor& in, Depth& depth) {
   Cursor content = in;
   Delim paren = in.bump_group(&content);
   auto t = make_box<PatTuple>();
@@ -205,7 +205,7 @@ Result<Box<Pat>> paren_or_tuple(Cursor& in, Depth& depth) {
 }
 
 // SlicePattern: `[` (Pattern (`,` Pattern)* `,`?)? `]`
-Result<Box<Pat>> slice(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Pat>> slice(Cursor& in, Depth& depth) {
   Cursor content = in;
   auto s = make_box<PatSlice>();
   s->bracket = in.bump_group(&content);
@@ -214,7 +214,7 @@ Result<Box<Pat>> slice(Cursor& in, Depth& depth) {
 }
 
 // IdentifierPattern: `ref`? `mut`? IDENTIFIER (`@` PatternNoTopAlt)?
-Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
   auto p = make_box<PatIdent>();
   if (in.peek_keyword("ref")) p->ref_token = in.bump_ident();
   if (in.peek_keyword("mut")) p->mut_token = in.bump_ident();
@@ -233,7 +233,7 @@ Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
 // StructPatternField: OuterAttribute* (TUPLE_INDEX `:` Pattern
 //     | IDENTIFIER `:` Pattern | `ref`? `mut`? IDENTIFIER)
 // StructPatternEtCetera: OuterAttribute* `..`
-Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<QSelf> qself, Path path) {
+CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<QSelf> qself, Path path) {
   auto s = make_box<PatStruct>();
   s->qself = std::move(qself);
   s->path = std::move(path);
@@ -279,7 +279,7 @@ Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<QSelf> qself
 // What follows a path in a pattern: `!` and a delimited tree
 // (MacroInvocation), `(` (TupleStructPattern), `{` (StructPattern), a range
 // operator (RangePattern), or nothing (PathPattern).
-Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range) {
+CM_NOINLINE Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range) {
   std::optional<QSelf> qself;
   Path path;
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
@@ -307,7 +307,7 @@ Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range) {
 // An invisible group (a macro_rules! capture): a PatGroup when its content
 // is one pattern, a range bound when a range operator follows it,
 // otherwise its tokens as they are.
-Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, bool allow_range) {
+CM_NOINLINE Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, bool allow_range) {
   uint32_t start = in.position();
   Cursor after = in;
   after.skip_tree();
@@ -332,7 +332,7 @@ Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, bool allow_range) {
 
 // PatternNoTopAlt: PatternWithoutRange | RangePattern. After `&` only a
 // PatternWithoutRange may follow (`&1..=2` is an error in rustc).
-Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow_range) {
+CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow_range) {
   CM_DEPTH_GUARD(depth, in);
   const TokenEntry* e0 = in.peek_entry();
   if (e0 == nullptr) return in.error_expected("pattern");

@@ -1,0 +1,55 @@
+// Runs a piece of a test on a thread with a stack of a chosen size, for
+// tests that build, print, walk or free trees deeper than the default
+// stack allows (a 100,000-term `a + b + ...` is a left-deep tree that
+// recursion over it goes down one frame per term).
+#ifndef CORVELMANTA_TESTING_BIG_STACK_H_
+#define CORVELMANTA_TESTING_BIG_STACK_H_
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace cm::testing {
+
+// Calls fn(arg) on a new thread whose stack is `bytes` long and waits for
+// it to return. A thread that cannot be started aborts the test binary:
+// the test could not run at all.
+inline void run_with_big_stack(size_t bytes, void (*fn)(void*), void* arg) {
+  struct Call {
+    void (*fn)(void*);
+    void* arg;
+  };
+  Call call{fn, arg};
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, bytes) == 0 &&
+                 pthread_create(
+                     &thread, &attr,
+                     [](void* p) -> void* {
+                       Call* c = static_cast<Call*>(p);
+                       c->fn(c->arg);
+                       return nullptr;
+                     },
+                     &call) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) {
+    std::fprintf(stderr, "run_with_big_stack: cannot start a thread with a %zu-byte stack\n", bytes);
+    std::abort();
+  }
+  pthread_join(thread, nullptr);
+}
+
+// The same for any callable: run_with_big_stack(256 << 20, [&] { ... }).
+template <class F>
+void run_with_big_stack(size_t bytes, F&& f) {
+  run_with_big_stack(
+      bytes, [](void* p) { (*static_cast<std::remove_reference_t<F>*>(p))(); },
+      const_cast<void*>(static_cast<const void*>(&f)));
+}
+
+}  // namespace cm::testing
+
+#endif  // CORVELMANTA_TESTING_BIG_STACK_H_
