@@ -23,7 +23,11 @@ pub trait Greeter: Sync {
     }
 
     async fn checked(&self, loud: bool) -> String {
-        assert!(!Self::GREETING.is_empty(), "{} has no greeting", self.name());
+        assert!(
+            !Self::GREETING.is_empty(),
+            "{} has no greeting",
+            self.name()
+        );
         assert_ne!(self.name().to_string(), "");
         // A macro defined in the body that refers to the receiver.
         macro_rules! greeting {
@@ -107,7 +111,10 @@ fn greet_all<G: Greeter>(greeter: &G, loud: bool) -> [String; 3] {
 #[test]
 fn default_bodies_with_macros_and_nested_items() {
     let english = English(String::from("Ann"));
-    assert_eq!(greet_all(&english, true), ["Hello, Ann!", "HELLO, ANN!", "AnnAnn"]);
+    assert_eq!(
+        greet_all(&english, true),
+        ["Hello, Ann!", "HELLO, ANN!", "AnnAnn"]
+    );
     assert_eq!(
         block_on(english.with_closures(vec!["?", "!"])),
         ["Ann?", "Ann!", "Hello, Ann!"]

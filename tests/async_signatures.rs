@@ -173,7 +173,14 @@ pub struct Point {
 // patterns that a body-less function may not have in plain Rust.
 #[corvelmanta]
 pub trait Shapes: Sync {
-    async fn area(&self, corner: (i32, i32), p: Point, ignored: u8, scale: i32, name: String) -> String;
+    async fn area(
+        &self,
+        corner: (i32, i32),
+        p: Point,
+        ignored: u8,
+        scale: i32,
+        name: String,
+    ) -> String;
     async fn declared(&self, (a, b): (i32, i32), _: u8) -> i32;
     async fn swapped(&self, (mut a, b): (i32, i32), Point { x, y: ref height }: Point) -> i32 {
         a -= b;
@@ -310,7 +317,10 @@ fn early_return_and_question_mark() {
     assert_eq!(block_on(parser.parse("")), Err(Error::Empty));
     assert!(matches!(block_on(parser.parse("x")), Err(Error::Parse(_))));
     assert_eq!(block_on(parser.parse_twice("1", "2")), Ok(5));
-    assert!(matches!(block_on(parser.parse_twice("1", "y")), Err(Error::Parse(_))));
+    assert!(matches!(
+        block_on(parser.parse_twice("1", "y")),
+        Err(Error::Parse(_))
+    ));
     let () = block_on(parser.reset());
     assert_eq!(block_on(parser.parse_twice("0", "y")), Ok(0));
     assert_eq!(block_on(parser.first_even(vec![1, 3, 4, 6])), Some(4));
