@@ -530,6 +530,105 @@ void run_on_big_stack(const std::function<void()>& body) {
   pthread_attr_destroy(&attr);
 }
 
+// Tokens of Rust text in which `$[...]` stands for an invisible group, as a
+// macro_rules! capture (`$v:vis`, `$i:item`, `$t:path`, `$b:block`)
+// delivers one: "impl $[a::Tr] for S {}".
+TokenStream with_invisible_groups(const TokenStream& lexed) {
+  const token::TokenBuffer& buffer = lexed.buffer();
+  token::TokenSink sink;
+  std::vector<bool> invisible;
+  for (uint32_t i = lexed.begin_index(); i < lexed.end_index(); ++i) {
+    const token::TokenEntry& e = buffer.entries[i];
+    bool marker = e.kind == token::TokenKind::Punct && e.ch == '$' && i + 1 < lexed.end_index() &&
+                  buffer.entries[i + 1].kind == token::TokenKind::Open &&
+                  buffer.entries[i + 1].flags == static_cast<uint8_t>(Delimiter::Bracket);
+    if (marker) {
+      const token::TokenEntry& open = buffer.entries[++i];
+      invisible.push_back(true);
+      sink.open(Delimiter::None, open.span);
+      continue;
+    }
+    switch (e.kind) {
+      case token::TokenKind::Open:
+        invisible.push_back(false);
+        sink.open(static_cast<Delimiter>(e.flags), e.span);
+        break;
+      case token::TokenKind::Close:
+        invisible.pop_back();
+        sink.close(e.span);
+        break;
+      case token::TokenKind::Ident:
+        sink.push_ident(buffer.text_of(e), e.span, e.flags != 0);
+        break;
+      case token::TokenKind::Punct:
+        sink.push_punct(e.ch, e.flags != 0 ? Spacing::Joint : Spacing::Alone, e.span);
+        break;
+      case token::TokenKind::Literal:
+        sink.push_literal(buffer.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
+        break;
+    }
+  }
+  return sink.finish();
+}
+
+TEST(ItemParser, InvisibleGroups) {
+  struct Case {
+    const char* source;
+    const char* kinds;
+  };
+  const Case kCases[] = {
+      {"$[pub(crate)] fn f() {} $[] struct S; $[pub] mod m {}", "Fn Struct Mod{}"},
+      {"$[fn f() {}] $[#[a] struct S;]", "Verbatim Verbatim"},
+      {"impl $[a::Tr] for S {} impl $[Tr<u8>] for $[Vec<u8>] {}", "Impl{} Impl{}"},
+      {"fn f() $[{ 1 }] impl S { fn g() $[{}] $[fn h() {}] }", "Verbatim Impl{Verbatim Verbatim}"},
+      {"trait T { $[pub] fn f(); }", "Trait{Fn}"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source);
+    Lexed lexed = lex_for_test(c.source);
+    TokenStream tokens = with_invisible_groups(lexed.tokens);
+    Result<File> file = parse_all<File>(tokens, parse_file);
+    ASSERT_TRUE(file.ok()) << describe_error(file.error(), lexed.map);
+    EXPECT_EQ(kinds(file->items), c.kinds);
+    token::TokenDifference diff{};
+    EXPECT_FALSE(token::first_difference(to_tokens(*file), tokens, &diff)) << diff.a_index;
+  }
+
+  Lexed vis = lex_for_test("$[pub(crate)] fn f() {}");
+  TokenStream vis_tokens = with_invisible_groups(vis.tokens);
+  Result<File> file = parse_all<File>(vis_tokens, parse_file);
+  ASSERT_TRUE(file.ok());
+  EXPECT_TRUE(file->items[0]->vis.group);
+  EXPECT_EQ(file->items[0]->vis.kind, Visibility::Kind::Restricted);
+
+  Lexed path = lex_for_test("impl $[a::Tr] for S {}");
+  TokenStream path_tokens = with_invisible_groups(path.tokens);
+  Result<Box<ItemImpl>> impl = parse_all<Box<ItemImpl>>(path_tokens, parse_item_impl);
+  ASSERT_TRUE(impl.ok()) << describe_error(impl.error(), path.map);
+  EXPECT_TRUE((*impl)->trait_group);
+  ASSERT_TRUE((*impl)->trait_path);
+  EXPECT_EQ((*impl)->trait_path->segments.size(), 2u);
+
+  struct PeekCase {
+    const char* source;
+    bool item;
+  };
+  const PeekCase kPeekCases[] = {
+      {"$[pub] fn f() {}", true},
+      {"$[] fn f() {}", true},
+      {"$[fn f() {}]", true},
+      {"$[1 + 2] * 3", false},
+      {"$[] x", false},
+  };
+  for (const PeekCase& c : kPeekCases) {
+    SCOPED_TRACE(c.source);
+    Lexed lexed = lex_for_test(c.source);
+    TokenStream tokens = with_invisible_groups(lexed.tokens);
+    Cursor in(tokens);
+    EXPECT_EQ(peek_item_start(in), c.item);
+  }
+}
+
 TEST(ItemParser, DeepNestingIsAnErrorNotACrash) {
   run_on_big_stack([] {
   std::string modules;

@@ -1127,7 +1127,9 @@ void print(const Item& item, TokenSink& out) {
       print_generic_params(i.generics, out);
       print_opt(i.const_token, out);
       print_opt(i.negative, out);
+      if (i.trait_group) open(*i.trait_group, out);
       if (i.trait_path) print(*i.trait_path, out);
+      if (i.trait_group) close(*i.trait_group, out);
       print_opt(i.for_token, out);
       print(*i.self_ty, out);
       print_where_clause(i.generics.where_clause, out);
