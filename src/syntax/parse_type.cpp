@@ -150,6 +150,19 @@ bool peek_delimited_group(const Cursor& in, uint32_t n) {
          in.peek_group(Delimiter::Brace, n);
 }
 
+namespace {
+
+// `[const]` ahead: a bracket group holding just `const`.
+bool peek_bracket_const(const Cursor& in) {
+  if (!in.peek_group(Delimiter::Bracket)) return false;
+  Cursor content = in;
+  Cursor after = in;
+  after.bump_group(&content);
+  return content.peek_keyword("const") && content.peek_entry(1) == nullptr;
+}
+
+}  // namespace
+
 bool is_depth_error(const Error& error) {
   return error.message.find("nesting exceeds the limit of") != std::string::npos;
 }
@@ -157,7 +170,7 @@ bool is_depth_error(const Error& error) {
 bool peek_bound_start(const Cursor& in) {
   if (peek_any_lifetime(in) || peek_path_start(in)) return true;
   if (in.peek_punct('?') || in.peek_punct('~') || in.peek_punct('!')) return true;
-  if (in.peek_group(Delimiter::Parenthesis)) return true;
+  if (in.peek_group(Delimiter::Parenthesis) || peek_bracket_const(in)) return true;
   if (in.peek_keyword("const")) return true;
   return (in.peek_keyword("for") || in.peek_keyword("use")) && in.peek_punct('<', 1);
 }
@@ -534,6 +547,17 @@ CM_NOINLINE Result<Box<TypeParamBound>> parse_grouped_bound(Cursor& in, Depth& d
   return Box<TypeParamBound>(std::move(verbatim));
 }
 
+// `[const] Trait` (unstable): kept as tokens.
+CM_NOINLINE Result<Box<TypeParamBound>> parse_bracket_const_bound(Cursor& in, Depth& depth) {
+  uint32_t begin = in.position();
+  in.skip_tree();
+  TraitBound rest;
+  CM_TRY_STATUS(parse_trait_bound_body(in, depth, &rest));
+  auto verbatim = make_box<BoundVerbatim>();
+  verbatim->tokens = in.consumed_since(begin);
+  return Box<TypeParamBound>(std::move(verbatim));
+}
+
 }  // namespace
 
 // TypeParamBound: Lifetime | TraitBound | UseBound
@@ -547,6 +571,7 @@ Result<Box<TypeParamBound>> parse_type_param_bound(Cursor& in, Depth& depth) {
   }
   if (in.peek_keyword("use") && in.peek_punct('<', 1)) return parse_precise_capture(in);
   if (in.peek_group(Delimiter::None)) return parse_grouped_bound(in, depth);
+  if (peek_bracket_const(in)) return parse_bracket_const_bound(in, depth);
   auto bound = make_box<TraitBound>();
   if (in.peek_group(Delimiter::Parenthesis)) {
     Cursor content = in;
@@ -795,6 +820,17 @@ CM_NOINLINE Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
   return Box<Type>(std::move(fn));
 }
 
+// `unsafe<'a> Type` (unstable unsafe binders): kept as tokens.
+CM_NOINLINE Result<Box<Type>> parse_unsafe_binder_type(Cursor& in, Depth& depth) {
+  uint32_t begin = in.position();
+  in.bump_ident();
+  CM_TRY_STATUS(parse_generics(in, depth));
+  CM_TRY_STATUS(parse_type_no_bounds(in, depth));
+  auto verbatim = make_box<TypeVerbatim>();
+  verbatim->tokens = in.consumed_since(begin);
+  return Box<Type>(std::move(verbatim));
+}
+
 // `for<'a>` then a bare function type or a bare trait object whose first
 // bound is higher-ranked (`for<'a> Trait<'a> + Send`).
 CM_NOINLINE Result<Box<Type>> parse_for_type(Cursor& in, Depth& depth, bool allow_plus) {
@@ -882,6 +918,7 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
     infer->underscore = in.bump_ident();
     return Box<Type>(std::move(infer));
   }
+  if (in.peek_keyword("unsafe") && in.peek_punct('<', 1)) return parse_unsafe_binder_type(in, depth);
   if (in.peek_keyword("fn") || in.peek_keyword("unsafe") || in.peek_keyword("extern")) {
     return parse_bare_fn_type(in, depth, std::nullopt);
   }

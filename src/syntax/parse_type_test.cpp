@@ -244,6 +244,23 @@ TEST(ParseTypePath, ExpressionPathsTakeArgumentsOnlyAfterColons) {
   }
 }
 
+TEST(ParseTypePath, DollarCrateIsOneIdentifier) {
+  // The compiler hands `$crate` over as one identifier; the lexer never
+  // makes one, so the stream is built by hand.
+  token::SourceMap map;
+  Result<TokenStream> rest = token::lex_text(map, "rest.rs", "::a::B<T>");
+  ASSERT_TRUE(rest.ok());
+  TokenSink sink;
+  sink.push_ident("$crate", Span());
+  sink.append(*rest);
+  TokenStream tokens = sink.finish();
+  Result<Path> path = parse_all(tokens, parse_type_path_only);
+  ASSERT_TRUE(path.ok()) << describe_error(path.error(), map);
+  EXPECT_EQ(path->segments.size(), 3u);
+  EXPECT_EQ(path->segments[0].ident.text, "$crate");
+  expect_identical(printed(*path), tokens);
+}
+
 TEST(ParseTypePath, QualifiedPathSplitsAtTheClosingAngle) {
   Lexed lexed = lex_for_test("<T as a::Tr<U>>::f::<V>");
   Result<Box<Type>> ty = parse_text<Box<Type>>(parse_expr_qpath, lexed);
@@ -381,6 +398,8 @@ TEST(ParseType, RoundTripsEveryKind) {
       "impl ?Sized + !Send", "impl for<'a> Fn(&'a ())",
       // macros
       "m!()", "a::m![x, y]", "m! { a b }",
+      // unstable forms kept as tokens
+      "unsafe<'a> &'a u8", "Vec<unsafe<'a, 'b> fn(&'a u8, &'b u8)>", "impl [const] Destruct",
   });
 }
 
@@ -407,6 +426,8 @@ TEST(ParseType, StructureWhereTokensDoNotShowIt) {
       {"dyn<T>", "Path"},
       {"dyn::a", "Dyn(:: a)"},
       {"r#dyn", "Path"},
+      {"unsafe<'a> &'a u8", "Verbatim"},
+      {"impl [const] A + B", "Impl(Verbatim + B)"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
