@@ -1,7 +1,7 @@
 //! Syntax newer than the oldest Rust the macro supports (1.63), around and
 //! inside `async fn`: generic associated types and let-else (Rust 1.65),
-//! `impl Trait` in trait return types (1.75), C string literals (1.77) and
-//! async closures (1.85). The rest of the suite builds with Rust 1.63; this
+//! `impl Trait` in trait return types (1.75), C string literals (1.77),
+//! inline consts (1.79), `&raw const` (1.82) and async closures (1.85). The rest of the suite builds with Rust 1.63; this
 //! file needs 1.85.
 
 mod common;
@@ -46,6 +46,15 @@ pub trait Lender: Sync {
         for value in values {
             out.push(double(value).await);
         }
+        // A labelled block (1.65), an inline const (1.79), `&raw const` (1.82).
+        let extra = 'block: {
+            if out.is_empty() {
+                break 'block const { 1 + 2 };
+            }
+            let first = &raw const out[0];
+            unsafe { *first }
+        };
+        out.push(extra);
         out
     }
 }
@@ -82,5 +91,6 @@ fn newer_syntax_in_and_around_async_fns() {
     assert_eq!(block_on(words.first_digit("")), 0);
     assert_eq!(block_on(words.name()), c"words");
     assert_eq!(block_on(Words(Vec::new()).name()), c"empty");
-    assert_eq!(block_on(words.doubled(vec![1, 2])), [2, 4]);
+    assert_eq!(block_on(words.doubled(vec![1, 2])), [2, 4, 2]);
+    assert_eq!(block_on(words.doubled(Vec::new())), [3]);
 }
