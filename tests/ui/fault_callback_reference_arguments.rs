@@ -3,7 +3,8 @@
 // bound by the callback's own type (`for<'a> fn(&'a u8) -> &'a u8`), but the
 // macro names them `'lifeN` like the lifetimes of the parameters, so the
 // callbacks accept only references that outlive the future and a reference to
-// a local of the body is refused.
+// a local of the body is refused. A generic parameter bounded in a where
+// clause, `F: for<'a> Fn(&'a str) -> usize`, is left alone and works.
 use corvelmanta::corvelmanta;
 
 #[corvelmanta]
