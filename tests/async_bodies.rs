@@ -215,6 +215,44 @@ impl Node for Branch {
     }
 }
 
+// An impl written by `macro_rules!`: the self type, expressions and a
+// statement reach the macro as captures. (A whole body captured as `$b:block`
+// is in tests/ui/fault_body_from_block_capture.rs.)
+macro_rules! scaled_node {
+    ($t:ty, $factor:expr, $wait:stmt, $depth:expr) => {
+        #[corvelmanta]
+        impl Node for $t {
+            async fn total(&self) -> u64 {
+                $wait;
+                $factor * self.0
+            }
+
+            async fn depth(&self) -> u32 {
+                $depth
+            }
+        }
+    };
+}
+
+pub struct Scaled(u64);
+
+scaled_node!(Scaled, 2 + 1, yield_now().await, {
+    yield_now().await;
+    7
+});
+
+#[test]
+fn captures_in_bodies() {
+    let scaled: Box<dyn Node> = Box::new(Scaled(10));
+    assert_eq!(block_on(scaled.depth()), 7);
+    // Wrong today: `$factor * self.0` with `2 + 1` should be 30, as it is in
+    // a function the macro does not rewrite. The rewritten body hands the
+    // capture back to the compiler as a new invisible group, which the
+    // compiler does not treat as a unit, so `2 + 1 * 10` is computed.
+    assert_eq!(block_on(scaled.total()), 12);
+    assert_eq!(block_on(scaled.countdown(2)), 2);
+}
+
 #[test]
 fn recursion_through_dyn() {
     let tree: Box<dyn Node> = Box::new(Branch(vec![
