@@ -7,16 +7,23 @@
 // function without a body in an impl block is kept as an ItemVerbatim of all
 // its tokens. Unstable items that the tree does not model (`macro` 2.0) are
 // ItemVerbatim as well.
-#include "src/syntax/parse.h"
-
 #include <array>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "src/syntax/parse.h"
 #include "src/syntax/parse_internal.h"
 #include "src/syntax/print.h"
+
+// Keeps a parser function out of its callers, so that the locals of the
+// many item kinds do not enlarge the frame of every level of nested items.
+#if defined(__GNUC__) || defined(__clang__)
+#define CM_ITEM_NOINLINE __attribute__((noinline))
+#else
+#define CM_ITEM_NOINLINE
+#endif
 
 namespace cm::syntax {
 namespace {
@@ -39,13 +46,12 @@ struct ItemHead {
 // after a contextual keyword such as `union`.
 bool is_keyword(std::string_view word) {
   static constexpr std::array<std::string_view, 52> kKeywords = {
-      "as",      "async",  "await",   "break",    "const",  "continue", "crate",  "dyn",
-      "else",    "enum",   "extern",  "false",    "fn",     "for",      "if",     "impl",
-      "in",      "let",    "loop",    "match",    "mod",    "move",     "mut",    "pub",
-      "ref",     "return", "self",    "Self",     "static", "struct",   "super",  "trait",
-      "true",    "type",   "unsafe",  "use",      "where",  "while",    "abstract", "become",
-      "box",     "do",     "final",   "macro",    "override", "priv",   "typeof", "unsized",
-      "virtual", "yield",  "try",     "_"};
+      "as",    "async",  "await",    "break",   "const", "continue", "crate", "dyn",    "else",
+      "enum",  "extern", "false",    "fn",      "for",   "if",       "impl",  "in",     "let",
+      "loop",  "match",  "mod",      "move",    "mut",   "pub",      "ref",   "return", "self",
+      "Self",  "static", "struct",   "super",   "trait", "true",     "type",  "unsafe", "use",
+      "where", "while",  "abstract", "become",  "box",   "do",       "final", "macro",  "override",
+      "priv",  "typeof", "unsized",  "virtual", "yield", "try",      "_"};
   for (std::string_view k : kKeywords) {
     if (k == word) return true;
   }
@@ -144,7 +150,7 @@ bool peek_macro_rules(const Cursor& in) {
 // An item kept as its tokens: everything from its first attribute to the
 // cursor. When the caller read the attributes, they are printed back in
 // front of the rest.
-Box<Item> make_verbatim(const Cursor& in, const ItemHead& head) {
+CM_ITEM_NOINLINE Box<Item> make_verbatim(const Cursor& in, const ItemHead& head) {
   Box<ItemVerbatim> item = make_box<ItemVerbatim>();
   if (head.attrs_begin || head.attrs.empty()) {
     item->tokens = in.consumed_since(head.attrs_begin ? *head.attrs_begin : head.begin);
@@ -323,8 +329,9 @@ Status parse_fn_params(Cursor& in, Depth& depth, bool allow_bare_types, Signatur
 //     FunctionReturnType? WhereClause? (BlockExpression | `;`)
 // In an impl block, a function without a body is an ItemVerbatim; so is a
 // function whose body is an invisible group (a macro_rules! `$b:block`).
-Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemContext context, ItemHead& head,
-                                std::optional<Ident> default_token) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemContext context,
+                                                 ItemHead& head,
+                                                 std::optional<Ident> default_token) {
   CM_TRY(Signature sig, parse_signature_in(in, depth, context == ItemContext::Trait));
   std::optional<Punct> semi;
   if (in.peek_punct(';')) {
@@ -402,7 +409,7 @@ Status parse_unnamed_fields(Cursor& in, Depth& depth, Fields* fields) {
 
 // Struct: `struct` IDENTIFIER GenericParams? WhereClause? (`{` StructFields? `}` | `;`)
 //   | `struct` IDENTIFIER GenericParams? `(` TupleFields? `)` WhereClause? `;`
-Result<Box<Item>> parse_item_struct(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_struct(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemStruct> item = make_item<ItemStruct>(head);
   item->struct_token = in.bump_ident();
   CM_TRY(item->ident, expect_ident(in));
@@ -447,7 +454,7 @@ Result<Variant> parse_variant(Cursor& in, Depth& depth) {
 
 // Enumeration: `enum` IDENTIFIER GenericParams? WhereClause? `{` EnumVariants? `}`
 // EnumVariants: EnumVariant (`,` EnumVariant)* `,`?
-Result<Box<Item>> parse_item_enum(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_enum(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemEnum> item = make_item<ItemEnum>(head);
   item->enum_token = in.bump_ident();
   CM_TRY(item->ident, expect_ident(in));
@@ -467,7 +474,7 @@ Result<Box<Item>> parse_item_enum(Cursor& in, Depth& depth, ItemHead& head) {
 }
 
 // Union: `union` IDENTIFIER GenericParams? WhereClause? `{` StructFields? `}`
-Result<Box<Item>> parse_item_union(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_union(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemUnion> item = make_item<ItemUnion>(head);
   item->union_token = in.bump_ident();
   CM_TRY(item->ident, expect_ident(in));
@@ -483,8 +490,8 @@ Result<Box<Item>> parse_item_union(Cursor& in, Depth& depth, ItemHead& head) {
 
 // ConstantItem: `const` (IDENTIFIER | `_`) GenericParams? `:` Type (`=` Expression)?
 //     WhereClause? `;`
-Result<Box<Item>> parse_item_const(Cursor& in, Depth& depth, ItemHead& head,
-                                   std::optional<Ident> default_token) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const(Cursor& in, Depth& depth, ItemHead& head,
+                                                    std::optional<Ident> default_token) {
   Box<ItemConst> item = make_item<ItemConst>(head);
   item->default_token = std::move(default_token);
   item->const_token = in.bump_ident();
@@ -502,7 +509,7 @@ Result<Box<Item>> parse_item_const(Cursor& in, Depth& depth, ItemHead& head,
 }
 
 // StaticItem: ItemSafety? `static` `mut`? IDENTIFIER `:` Type (`=` Expression)? `;`
-Result<Box<Item>> parse_item_static(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_static(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemStatic> item = make_item<ItemStatic>(head);
   if (!in.peek_keyword("static")) item->safety = in.bump_ident();
   item->static_token = in.bump_ident();
@@ -529,8 +536,8 @@ Result<Punctuated<Box<TypeParamBound>>> parse_optional_bounds(Cursor& in, Depth&
 
 // TypeAlias: `type` IDENTIFIER GenericParams? (`:` TypeParamBounds)? WhereClause?
 //     (`=` Type WhereClause?)? `;`
-Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, ItemHead& head,
-                                  std::optional<Ident> default_token) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, ItemHead& head,
+                                                   std::optional<Ident> default_token) {
   Box<ItemType> item = make_item<ItemType>(head);
   item->default_token = std::move(default_token);
   item->type_token = in.bump_ident();
@@ -557,8 +564,8 @@ Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, ItemHead& head,
 //     WhereClause? `{` InnerAttribute* AssociatedItem* `}`
 // TraitAlias: `trait` IDENTIFIER GenericParams? `=` TypeParamBounds? WhereClause? `;`
 // A trait alias is taken only when `allow_alias` is set.
-Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth, ItemHead& head,
-                                       bool allow_alias) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth, ItemHead& head,
+                                                        bool allow_alias) {
   std::optional<Ident> unsafe_token;
   std::optional<Ident> auto_token;
   if (in.peek_keyword("unsafe")) unsafe_token = in.bump_ident();
@@ -624,8 +631,8 @@ Status take_trait_path(Box<Type> ty, Span at, ItemImpl* item) {
 // Implementation: `default`? `unsafe`? `impl` GenericParams? `const`? `!`? TypePath `for` Type
 //     WhereClause? `{` InnerAttribute* AssociatedItem* `}`
 //   | `default`? `unsafe`? `impl` GenericParams? Type WhereClause? `{` ... `}`
-Result<Box<ItemImpl>> parse_impl(Cursor& in, Depth& depth, ItemHead& head,
-                                 std::optional<Ident> default_token) {
+CM_ITEM_NOINLINE Result<Box<ItemImpl>> parse_impl(Cursor& in, Depth& depth, ItemHead& head,
+                                                  std::optional<Ident> default_token) {
   Box<ItemImpl> item = make_item<ItemImpl>(head);
   item->default_token = std::move(default_token);
   if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
@@ -671,7 +678,7 @@ Result<Box<ItemImpl>> parse_impl(Cursor& in, Depth& depth, ItemHead& head,
 // Modules, extern crates and blocks, use declarations, macros
 
 // Module: `unsafe`? `mod` IDENTIFIER (`;` | `{` InnerAttribute* Item* `}`)
-Result<Box<Item>> parse_item_mod(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_mod(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemMod> item = make_item<ItemMod>(head);
   if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
   item->mod_token = in.bump_ident();
@@ -688,7 +695,7 @@ Result<Box<Item>> parse_item_mod(Cursor& in, Depth& depth, ItemHead& head) {
 }
 
 // ExternCrate: `extern` `crate` (IDENTIFIER | `self`) (`as` (IDENTIFIER | `_`))? `;`
-Result<Box<Item>> parse_item_extern_crate(Cursor& in, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_extern_crate(Cursor& in, ItemHead& head) {
   Box<ItemExternCrate> item = make_item<ItemExternCrate>(head);
   item->extern_token = in.bump_ident();
   item->crate_token = in.bump_ident();
@@ -702,7 +709,8 @@ Result<Box<Item>> parse_item_extern_crate(Cursor& in, ItemHead& head) {
 }
 
 // ExternBlock: `unsafe`? `extern` Abi? `{` InnerAttribute* ExternalItem* `}`
-Result<Box<Item>> parse_item_foreign_mod(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_foreign_mod(Cursor& in, Depth& depth,
+                                                          ItemHead& head) {
   Box<ItemForeignMod> item = make_item<ItemForeignMod>(head);
   if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
   CM_TRY(item->abi, parse_abi(in, depth));
@@ -774,7 +782,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
 }
 
 // UseDeclaration: `use` UseTree `;`
-Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemUse> item = make_item<ItemUse>(head);
   item->use_token = in.bump_ident();
   if (peek_path_sep(in, 0)) item->leading_colon = in.bump_op(2);
@@ -785,7 +793,7 @@ Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, ItemHead& head) {
 
 // MacroRulesDefinition: `macro_rules` `!` IDENTIFIER MacroRulesDef
 // MacroRulesDef: `(` ... `)` `;` | `[` ... `]` `;` | `{` ... `}`
-Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& head) {
   Box<ItemMacro> item = make_item<ItemMacro>(head);
   item->mac.path.segments.push_value(PathSegment{in.bump_ident(), PathArguments{}});
   item->mac.bang = in.bump_punct();
@@ -802,9 +810,22 @@ Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& head) {
   return Box<Item>(std::move(item));
 }
 
+// A macro_rules! `$vis:vis` capture at the cursor, an invisible group:
+// whether it is one (and then `vis`, the cursor after it), or rather a
+// whole `$i:item`.
+CM_ITEM_NOINLINE bool parse_visibility_group(Cursor& in, Depth& depth, Visibility* vis) {
+  Cursor fork = in;
+  Result<Visibility> group = parse_visibility(fork, depth);
+  if (!group.ok() || !group->group) return false;
+  in = fork;
+  *vis = std::move(*group);
+  return true;
+}
+
 // MacroInvocationSemi: SimplePath `!` (`(` ... `)` `;` | `[` ... `]` `;` | `{` ... `}`)
 // The path has been read.
-Result<Box<Item>> parse_item_macro(Cursor& in, Depth& depth, ItemHead& head, Path path) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro(Cursor& in, Depth& depth, ItemHead& head,
+                                                    Path path) {
   Box<ItemMacro> item = make_item<ItemMacro>(head);
   CM_TRY(item->mac, parse_macro_after_path(in, depth, std::move(path)));
   if (item->mac.delimiter.delimiter != Delimiter::Brace) {
@@ -813,9 +834,20 @@ Result<Box<Item>> parse_item_macro(Cursor& in, Depth& depth, ItemHead& head, Pat
   return Box<Item>(std::move(item));
 }
 
+// An item macro invocation at the cursor, or "expected item" when the path
+// there is not followed by `!`.
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro_or_error(Cursor& in, Depth& depth,
+                                                             ItemHead& head) {
+  Cursor fork = in;
+  Result<Path> path = parse_path(fork, depth, PathStyle::Simple);
+  if (!path.ok() || !fork.peek_punct('!')) return in.error_expected("item");
+  in = fork;
+  return parse_item_macro(in, depth, head, std::move(*path));
+}
+
 // `macro` IDENTIFIER (`(` ... `)`)? `{` ... `}`, the unstable declarative
 // macros 2.0, kept as tokens.
-Result<Box<Item>> parse_item_macro2(Cursor& in, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro2(Cursor& in, ItemHead& head) {
   in.bump_ident();
   in.bump_ident();
   if (in.peek_group(Delimiter::Parenthesis)) in.skip_tree();
@@ -826,7 +858,8 @@ Result<Box<Item>> parse_item_macro2(Cursor& in, ItemHead& head) {
 
 // `const` Trait | `const` Implementation: unstable const traits, kept as
 // tokens once they parse as a trait or an impl block.
-Result<Box<Item>> parse_item_const_trait_or_impl(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const_trait_or_impl(Cursor& in, Depth& depth,
+                                                                  ItemHead& head) {
   in.bump_ident();
   ItemHead inner;
   if (peek_trait(in, 0)) {
@@ -839,7 +872,7 @@ Result<Box<Item>> parse_item_const_trait_or_impl(Cursor& in, Depth& depth, ItemH
 
 // `const`? `async`? `gen` FunctionQualifiers `fn` ... (BlockExpression | `;`):
 // unstable generator functions, kept as tokens once they parse.
-Result<Box<Item>> parse_item_gen_fn(Cursor& in, Depth& depth, ItemHead& head) {
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_gen_fn(Cursor& in, Depth& depth, ItemHead& head) {
   if (in.peek_keyword("const")) in.bump_ident();
   if (in.peek_keyword("async")) in.bump_ident();
   in.bump_ident();
@@ -860,15 +893,10 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   CM_DEPTH_GUARD(depth, in);
   head.begin = in.position();
   if (in.peek_group(Delimiter::None)) {
-    // A macro_rules! `$vis:vis` capture, or a whole `$i:item`.
-    Cursor fork = in;
-    Result<Visibility> vis = parse_visibility(fork, depth);
-    if (!vis.ok() || !vis->group) {
+    if (!parse_visibility_group(in, depth, &head.vis)) {
       in.skip_tree();
       return make_verbatim(in, head);
     }
-    in = fork;
-    head.vis = std::move(*vis);
   } else {
     CM_TRY(head.vis, parse_visibility(in, depth));
   }
@@ -876,7 +904,8 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   std::optional<Ident> default_token;
   if (in.peek_keyword("default") && peek_default_target(in, 1)) default_token = in.bump_ident();
 
-  if (peek_fn_start(in, 0)) return parse_item_fn(in, depth, context, head, std::move(default_token));
+  if (peek_fn_start(in, 0))
+    return parse_item_fn(in, depth, context, head, std::move(default_token));
   if (peek_gen_fn_start(in, 0)) return parse_item_gen_fn(in, depth, head);
   if (peek_const_trait_or_impl(in)) return parse_item_const_trait_or_impl(in, depth, head);
   if (in.peek_keyword("const")) return parse_item_const(in, depth, head, std::move(default_token));
@@ -903,14 +932,7 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   if (in.peek_keyword("union") && peek_plain_ident(in, 1)) return parse_item_union(in, depth, head);
   if (peek_macro_rules(in)) return parse_item_macro_rules(in, head);
   if (in.peek_keyword("macro") && in.peek_ident(1)) return parse_item_macro2(in, head);
-  if (in.peek_ident() || peek_path_sep(in, 0)) {
-    Cursor fork = in;
-    Result<Path> path = parse_path(fork, depth, PathStyle::Simple);
-    if (path.ok() && fork.peek_punct('!')) {
-      in = fork;
-      return parse_item_macro(in, depth, head, std::move(*path));
-    }
-  }
+  if (in.peek_ident() || peek_path_sep(in, 0)) return parse_item_macro_or_error(in, depth, head);
   return in.error_expected("item");
 }
 
@@ -969,13 +991,14 @@ namespace {
 // FunctionQualifiers: `const`? `async`? ItemSafety? (`extern` Abi?)?
 // Parameters written as bare types are taken when `in_trait` is set and the
 // function is not `async`.
-Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait) {
+CM_ITEM_NOINLINE Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait) {
   Signature sig;
   if (in.peek_keyword("const")) sig.const_token = in.bump_ident();
   if (in.peek_keyword("async")) sig.async_token = in.bump_ident();
   if (in.peek_keyword("unsafe")) {
     sig.unsafe_token = in.bump_ident();
-  } else if (in.peek_keyword("safe") && (in.peek_keyword("fn", 1) || in.peek_keyword("extern", 1))) {
+  } else if (in.peek_keyword("safe") &&
+             (in.peek_keyword("fn", 1) || in.peek_keyword("extern", 1))) {
     sig.safe_token = in.bump_ident();
   }
   if (in.peek_keyword("extern")) {

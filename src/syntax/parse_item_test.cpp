@@ -14,30 +14,46 @@ namespace cm::syntax {
 namespace {
 
 using testing::describe_error;
-using testing::Lexed;
 using testing::lex_for_test;
+using testing::Lexed;
 
 // `source` lexed and printed as token::to_string prints tokens.
 std::string text_of(const char* source) { return token::to_string(lex_for_test(source).tokens); }
 
 const char* kind_name(ItemKind kind) {
   switch (kind) {
-    case ItemKind::Const: return "Const";
-    case ItemKind::Enum: return "Enum";
-    case ItemKind::ExternCrate: return "ExternCrate";
-    case ItemKind::Fn: return "Fn";
-    case ItemKind::ForeignMod: return "ForeignMod";
-    case ItemKind::Impl: return "Impl";
-    case ItemKind::Macro: return "Macro";
-    case ItemKind::Mod: return "Mod";
-    case ItemKind::Static: return "Static";
-    case ItemKind::Struct: return "Struct";
-    case ItemKind::Trait: return "Trait";
-    case ItemKind::TraitAlias: return "TraitAlias";
-    case ItemKind::Type: return "Type";
-    case ItemKind::Union: return "Union";
-    case ItemKind::Use: return "Use";
-    case ItemKind::Verbatim: return "Verbatim";
+    case ItemKind::Const:
+      return "Const";
+    case ItemKind::Enum:
+      return "Enum";
+    case ItemKind::ExternCrate:
+      return "ExternCrate";
+    case ItemKind::Fn:
+      return "Fn";
+    case ItemKind::ForeignMod:
+      return "ForeignMod";
+    case ItemKind::Impl:
+      return "Impl";
+    case ItemKind::Macro:
+      return "Macro";
+    case ItemKind::Mod:
+      return "Mod";
+    case ItemKind::Static:
+      return "Static";
+    case ItemKind::Struct:
+      return "Struct";
+    case ItemKind::Trait:
+      return "Trait";
+    case ItemKind::TraitAlias:
+      return "TraitAlias";
+    case ItemKind::Type:
+      return "Type";
+    case ItemKind::Union:
+      return "Union";
+    case ItemKind::Use:
+      return "Use";
+    case ItemKind::Verbatim:
+      return "Verbatim";
   }
   return "?";
 }
@@ -84,14 +100,17 @@ constexpr ItemCase kItemCases[] = {
     {"async fn f<'a, T: Clone>(x: &'a T) -> T where T: Send + 'a { x.clone() }", "Fn"},
     {"fn f(self) {} fn f(mut self) {} fn f(&self) {} fn f(&'a self) {}", "Fn Fn Fn Fn"},
     {"fn f(&mut self) {} fn f(&'a mut self) {} fn f(self: Box<Self>) {}", "Fn Fn Fn"},
-    {"fn f(mut self: Pin<&mut Self>, x: u8,) {} fn f(#[cfg(x)] &self, #[cfg(y)] (a, b): (u8, u8)) {}",
+    {"fn f(mut self: Pin<&mut Self>, x: u8,) {} fn f(#[cfg(x)] &self, #[cfg(y)] (a, b): (u8, u8)) "
+     "{}",
      "Fn Fn"},
-    {"fn f(self::A(x): self::A, _: u8, mut y: u8, &z: &u8) {} fn g(self) -> Self { self }", "Fn Fn"},
+    {"fn f(self::A(x): self::A, _: u8, mut y: u8, &z: &u8) {} fn g(self) -> Self { self }",
+     "Fn Fn"},
     {"fn g<T>() where T: Copy, {} fn h<T: Copy>() -> T where {}", "Fn Fn"},
     // extern blocks
     {"extern \"C\" { fn printf(f: *const u8, ...); fn g(x: u8, args: ...); fn h(...,); }",
      "ForeignMod{Fn Fn Fn}"},
-    {"unsafe extern \"C\" { safe fn f(); unsafe fn g(); pub safe static X: u8; unsafe static Y: u8; "
+    {"unsafe extern \"C\" { safe fn f(); unsafe fn g(); pub safe static X: u8; unsafe static Y: "
+     "u8; "
      "static mut Z: u8; type T; m!(); n! {} }",
      "ForeignMod{Fn Fn Static Static Static Type Macro Macro}"},
     {"extern {} extern \"C\" { #![allow(x)] #[link_name = \"g\"] pub fn f(#[a] x: u8) -> u8; }",
@@ -101,9 +120,11 @@ constexpr ItemCase kItemCases[] = {
      "Struct Struct Struct"},
     {"pub struct S { pub a: u8, pub(crate) b: Vec<u8>, #[cfg(x)] c: u8, } struct S {} struct S();",
      "Struct Struct Struct"},
-    {"struct S(pub u8, #[cfg(x)] pub(crate) u16,); struct S<T> where T: Copy; struct S<'a, T: 'a, const N: usize>(&'a [T; N]);",
+    {"struct S(pub u8, #[cfg(x)] pub(crate) u16,); struct S<T> where T: Copy; struct S<'a, T: 'a, "
+     "const N: usize>(&'a [T; N]);",
      "Struct Struct Struct"},
-    {"enum E { A, B(u8), C { x: u8 }, D = 1 + 2, #[cfg(x)] E, } enum F<T> where T: Copy { A(T) } enum G {}",
+    {"enum E { A, B(u8), C { x: u8 }, D = 1 + 2, #[cfg(x)] E, } enum F<T> where T: Copy { A(T) } "
+     "enum G {}",
      "Enum Enum Enum"},
     {"enum E { pub A, pub(crate) B(u8) }", "Enum"},
     {"union U { a: u8, b: f32 } pub union U<T: Copy> where T: Sized { t: T, }", "Union Union"},
@@ -124,15 +145,20 @@ constexpr ItemCase kItemCases[] = {
      "Trait{} Trait{} Trait{} Trait{}"},
     {"trait A = B + C; trait A<T> = B<T> where T: Copy;", "TraitAlias TraitAlias"},
     // impl blocks
-    {"impl S {} impl<T> Tr for S<T> where T: Copy { fn f(&self) {} const C: u8 = 1; type A = u8; m!(); }",
+    {"impl S {} impl<T> Tr for S<T> where T: Copy { fn f(&self) {} const C: u8 = 1; type A = u8; "
+     "m!(); }",
      "Impl{} Impl{Fn Const Type Macro}"},
-    {"unsafe impl Send for S {} impl !Send for S {} impl<T> const Tr for S {} default impl<T> Tr for T {}",
+    {"unsafe impl Send for S {} impl !Send for S {} impl<T> const Tr for S {} default impl<T> Tr "
+     "for T {}",
      "Impl{} Impl{} Impl{} Impl{}"},
-    {"impl Tr for S { default fn f() {} default type A = u8; default const C: u8 = 1; pub default unsafe fn g() {} }",
+    {"impl Tr for S { default fn f() {} default type A = u8; default const C: u8 = 1; pub default "
+     "unsafe fn g() {} }",
      "Impl{Fn Type Const Fn}"},
-    {"impl<T> Tr for &T {} impl dyn Tr + Send {} impl<T: ?Sized> Fn(u8) -> u8 for Box<T> {} impl<> S {}",
+    {"impl<T> Tr for &T {} impl dyn Tr + Send {} impl<T: ?Sized> Fn(u8) -> u8 for Box<T> {} impl<> "
+     "S {}",
      "Impl{} Impl{} Impl{} Impl{}"},
-    {"impl <T as Tr>::A {} impl<'a, #[may_dangle] T> Drop for S<'a, T> { #![allow(x)] }", "Impl{} Impl{}"},
+    {"impl <T as Tr>::A {} impl<'a, #[may_dangle] T> Drop for S<'a, T> { #![allow(x)] }",
+     "Impl{} Impl{}"},
     // macros
     {"macro_rules! m { () => {} } macro_rules! m ( () => {} ); macro_rules! m [ () => {} ];",
      "Macro Macro Macro"},
@@ -272,7 +298,8 @@ TEST(ItemParser, ImplForms) {
     EXPECT_EQ(i.const_token.has_value(), c.is_const);
     EXPECT_EQ(i.negative.has_value(), c.negative);
     EXPECT_EQ(i.for_token.has_value(), i.trait_path.has_value());
-    EXPECT_EQ(i.trait_path ? token::to_string(to_tokens(*i.trait_path)) : "", text_of(c.trait_path));
+    EXPECT_EQ(i.trait_path ? token::to_string(to_tokens(*i.trait_path)) : "",
+              text_of(c.trait_path));
     EXPECT_EQ(token::to_string(to_tokens(*i.self_ty)), text_of(c.self_ty));
     EXPECT_EQ(token::to_string(to_tokens(i)), token::to_string(lexed.tokens));
   }
@@ -614,11 +641,8 @@ TEST(ItemParser, InvisibleGroups) {
     bool item;
   };
   const PeekCase kPeekCases[] = {
-      {"$[pub] fn f() {}", true},
-      {"$[] fn f() {}", true},
-      {"$[fn f() {}]", true},
-      {"$[1 + 2] * 3", false},
-      {"$[] x", false},
+      {"$[pub] fn f() {}", true}, {"$[] fn f() {}", true}, {"$[fn f() {}]", true},
+      {"$[1 + 2] * 3", false},    {"$[] x", false},
   };
   for (const PeekCase& c : kPeekCases) {
     SCOPED_TRACE(c.source);
@@ -631,21 +655,21 @@ TEST(ItemParser, InvisibleGroups) {
 
 TEST(ItemParser, DeepNestingIsAnErrorNotACrash) {
   run_on_big_stack([] {
-  std::string modules;
-  for (int i = 0; i < 5000; ++i) modules += "mod m { ";
-  for (int i = 0; i < 5000; ++i) modules += "} ";
-  Lexed lexed = lex_for_test(modules);
-  Result<File> file = parse_all<File>(lexed.tokens, parse_file);
-  ASSERT_FALSE(file.ok());
-  EXPECT_EQ(file.error().message, "nesting exceeds the limit of 4096 levels");
+    std::string modules;
+    for (int i = 0; i < 5000; ++i) modules += "mod m { ";
+    for (int i = 0; i < 5000; ++i) modules += "} ";
+    Lexed lexed = lex_for_test(modules);
+    Result<File> file = parse_all<File>(lexed.tokens, parse_file);
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.error().message, "nesting exceeds the limit of 4096 levels");
 
-  std::string path = "use a";
-  for (int i = 0; i < 5000; ++i) path += "::a";
-  path += ";";
-  Lexed use = lex_for_test(path);
-  Result<File> use_file = parse_all<File>(use.tokens, parse_file);
-  ASSERT_FALSE(use_file.ok());
-  EXPECT_EQ(use_file.error().message, "nesting exceeds the limit of 4096 levels");
+    std::string path = "use a";
+    for (int i = 0; i < 5000; ++i) path += "::a";
+    path += ";";
+    Lexed use = lex_for_test(path);
+    Result<File> use_file = parse_all<File>(use.tokens, parse_file);
+    ASSERT_FALSE(use_file.ok());
+    EXPECT_EQ(use_file.error().message, "nesting exceeds the limit of 4096 levels");
   });
 }
 
