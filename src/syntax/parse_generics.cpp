@@ -2,10 +2,11 @@
 // attributes, visibilities, ABIs and macro invocations after their path.
 // Paths, types and bounds are in parse_type.cpp.
 #include "src/syntax/parse.h"
-#include "src/syntax/parse_internal.h"
-#include "src/syntax/parse_type_internal.h"
 
 #include <utility>
+
+#include "src/syntax/parse_internal.h"
+#include "src/syntax/parse_type_internal.h"
 
 namespace cm::syntax {
 
@@ -38,8 +39,7 @@ Result<Box<GenericParam>> parse_lifetime_param(Cursor& in, std::vector<Attribute
 }
 
 // TypeParam: IDENTIFIER (`:` TypeParamBounds?)? (`=` Type)?
-Result<Box<GenericParam>> parse_type_param(Cursor& in, Depth& depth,
-                                           std::vector<Attribute> attrs) {
+Result<Box<GenericParam>> parse_type_param(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
   auto param = make_box<TypeParam>();
   param->attrs = std::move(attrs);
   param->ident = in.bump_ident();

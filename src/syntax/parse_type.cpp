@@ -9,10 +9,11 @@
 // path (`$p:path` where a path, not a type, is expected). Invisible
 // delimiters change nothing about how a lifetime or a path reads.
 #include "src/syntax/parse.h"
-#include "src/syntax/parse_internal.h"
-#include "src/syntax/parse_type_internal.h"
 
 #include <utility>
+
+#include "src/syntax/parse_internal.h"
+#include "src/syntax/parse_type_internal.h"
 
 namespace cm::syntax {
 
@@ -29,12 +30,11 @@ namespace {
 // the keywords that were identifiers in 2015 (`async`, `await`, `dyn`,
 // `try`); the reserved words; and `_`.
 constexpr std::string_view kReservedWords[] = {
-    "_",      "abstract", "as",    "become", "box",     "break",  "const",  "continue",
-    "do",     "else",     "enum",  "extern", "final",   "fn",     "for",    "if",
-    "impl",   "in",       "let",   "loop",   "macro",   "match",  "mod",    "move",
-    "mut",    "override", "priv",  "pub",    "ref",     "return", "static", "struct",
-    "trait",  "type",     "typeof", "unsafe", "unsized", "use",   "virtual", "where",
-    "while",  "yield",
+    "_",       "abstract", "as",      "become", "box",    "break", "const", "continue", "do",
+    "else",    "enum",     "extern",  "final",  "fn",     "for",   "if",    "impl",     "in",
+    "let",     "loop",     "macro",   "match",  "mod",    "move",  "mut",   "override", "priv",
+    "pub",     "ref",      "return",  "static", "struct", "trait", "type",  "typeof",   "unsafe",
+    "unsized", "use",      "virtual", "where",  "while",  "yield",
 };
 
 constexpr bool reserved_words_sorted() {
@@ -241,8 +241,7 @@ Status parse_path_arguments(Cursor& in, Depth& depth, PathStyle style, PathArgum
   } else if (style != PathStyle::Type) {
     return ok_status();
   } else if (peek_generic_open(in)) {
-    CM_TRY(args->angle_bracketed,
-           parse_angle_bracketed_generic_arguments(in, depth, std::nullopt));
+    CM_TRY(args->angle_bracketed, parse_angle_bracketed_generic_arguments(in, depth, std::nullopt));
   } else if (in.peek_group(Delimiter::Parenthesis)) {
     CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth));
   }
@@ -429,8 +428,8 @@ Result<Box<GenericArgument>> parse_generic_argument(Cursor& in, Depth& depth) {
 }
 
 // `(` (Type `,`)* Type? `)` (`->` TypeNoBounds)?
-CM_NOINLINE Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(Cursor& in,
-                                                                                 Depth& depth) {
+CM_NOINLINE Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(
+    Cursor& in, Depth& depth) {
   auto args = make_box<ParenthesizedGenericArguments>();
   Cursor content = in;
   args->paren = in.bump_group(&content);
@@ -616,7 +615,7 @@ namespace {
 // The bounds of `impl` or `dyn`: all of them where `+` may follow, one in
 // TypeNoBounds position.
 CM_NOINLINE Result<Punctuated<Box<TypeParamBound>>> parse_object_bounds(Cursor& in, Depth& depth,
-                                                            bool allow_plus) {
+                                                                        bool allow_plus) {
   if (allow_plus) return parse_type_param_bounds(in, depth);
   Punctuated<Box<TypeParamBound>> bounds;
   CM_TRY(Box<TypeParamBound> bound, parse_type_param_bound(in, depth));
@@ -626,7 +625,8 @@ CM_NOINLINE Result<Punctuated<Box<TypeParamBound>>> parse_object_bounds(Cursor& 
 
 // A bare trait object whose first bound is already parsed (`Trait + Send`,
 // `(Trait) + 'a`): the remaining `+ Bound`s.
-CM_NOINLINE Result<Box<Type>> finish_trait_object(Cursor& in, Depth& depth, Box<TypeParamBound> first) {
+CM_NOINLINE Result<Box<Type>> finish_trait_object(Cursor& in, Depth& depth,
+                                                  Box<TypeParamBound> first) {
   auto object = make_box<TypeTraitObject>();
   object->bounds.push_value(std::move(first));
   CM_TRY_STATUS(parse_more_bounds(in, depth, &object->bounds));
@@ -786,7 +786,7 @@ Result<BareVariadic> parse_bare_variadic(Cursor& content, std::vector<Attribute>
 // BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
 //     `(` FunctionParametersMaybeNamedVariadic? `)` BareFunctionReturnType?
 CM_NOINLINE Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
-                                     std::optional<BoundLifetimes> lifetimes) {
+                                                 std::optional<BoundLifetimes> lifetimes) {
   auto fn = make_box<TypeBareFn>();
   fn->lifetimes = std::move(lifetimes);
   if (in.peek_keyword("unsafe")) fn->unsafe_token = in.bump_ident();
@@ -918,7 +918,8 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
     infer->underscore = in.bump_ident();
     return Box<Type>(std::move(infer));
   }
-  if (in.peek_keyword("unsafe") && in.peek_punct('<', 1)) return parse_unsafe_binder_type(in, depth);
+  if (in.peek_keyword("unsafe") && in.peek_punct('<', 1))
+    return parse_unsafe_binder_type(in, depth);
   if (in.peek_keyword("fn") || in.peek_keyword("unsafe") || in.peek_keyword("extern")) {
     return parse_bare_fn_type(in, depth, std::nullopt);
   }

@@ -386,7 +386,8 @@ TEST(ParseType, RoundTripsEveryKind) {
       // bare functions
       "fn()", "fn(u8) -> u8", "unsafe fn()", "extern fn()", "extern \"C\" fn(*const u8, ...)",
       "for<'a> unsafe extern \"C\" fn(&'a u8, name: i32, ...) -> u8",
-      "fn(_: u8, r#type: u8, #[cfg(x)] a: u8)", "unsafe extern \"C\" fn(#[a] x: u8, #[b] args: ...)",
+      "fn(_: u8, r#type: u8, #[cfg(x)] a: u8)",
+      "unsafe extern \"C\" fn(#[a] x: u8, #[b] args: ...)",
       "fn(a::b, crate::X, self::Y, Self,)", "fn() -> fn() -> u8",
       // trait objects and impl Trait
       "dyn Trait", "dyn Trait + Send + 'a", "dyn for<'a> Fn(&'a u8) -> u8 + Send",
@@ -482,7 +483,8 @@ TEST(ParseType, BareFunctionParts) {
 }
 
 TEST(ParseType, ReturnTypes) {
-  expect_round_trips<ReturnType>(parse_return_type, {"", "-> u8", "-> impl A + B", "-> dyn A + 'a"});
+  expect_round_trips<ReturnType>(parse_return_type,
+                                 {"", "-> u8", "-> impl A + B", "-> dyn A + 'a"});
 }
 
 // ---------------------------------------------------------------------------
