@@ -256,6 +256,7 @@ void print(const Attribute& attr, TokenSink& out) {
     print(*attr.unsafe_token, out);
     open(attr.unsafe_paren, out);
   }
+  if (attr.meta_group) open(*attr.meta_group, out);
   print(attr.path, out);
   switch (attr.args.kind) {
     case AttrArgs::Kind::None:
@@ -270,6 +271,7 @@ void print(const Attribute& attr, TokenSink& out) {
       print(*attr.args.value, out);
       break;
   }
+  if (attr.meta_group) close(*attr.meta_group, out);
   if (attr.unsafe_token) close(attr.unsafe_paren, out);
   close(attr.bracket, out);
 }
@@ -1108,7 +1110,9 @@ void print(const Item& item, TokenSink& out) {
       const ItemFn& i = cast<ItemFn>(item);
       print_opt(i.default_token, out);
       print(i.sig, out);
+      if (i.block_group) open(*i.block_group, out);
       print_box(i.block, out);
+      if (i.block_group) close(*i.block_group, out);
       print_opt(i.semi, out);
       return;
     }

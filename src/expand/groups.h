@@ -1,0 +1,22 @@
+// Invisible groups made explicit.
+//
+// A macro_rules! capture such as `$e:expr` reaches the macro as a group with
+// no delimiters, which keeps `2 + 1` in `$e * x` together. The compiler does
+// not keep that grouping for the tokens a procedural macro returns: it reads
+// an invisible group there as if its tokens stood alone, so `$e * x` would
+// become `2 + 1 * x`. Where the grouping matters (an expression that is not
+// a primary or postfix expression, a type with several bounds, an
+// or-pattern or a range pattern), the group's delimiter becomes
+// parentheses, at the group's own span.
+#ifndef CORVELMANTA_EXPAND_GROUPS_H_
+#define CORVELMANTA_EXPAND_GROUPS_H_
+
+#include "src/parse/item.h"
+
+namespace cm::expand {
+
+void parenthesize_invisible_groups(parse::Item& item);
+
+}  // namespace cm::expand
+
+#endif  // CORVELMANTA_EXPAND_GROUPS_H_
