@@ -1,0 +1,4 @@
+Send
+pub trait Absent {
+    async fn f(&self);
+}

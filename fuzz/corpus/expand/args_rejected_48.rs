@@ -1,0 +1,2 @@
+?send
+pub trait B {}

@@ -1,0 +1,2 @@
+?
+pub trait C {}

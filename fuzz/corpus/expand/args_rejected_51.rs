@@ -1,0 +1,2 @@
+?Send ?Send
+pub trait E {}

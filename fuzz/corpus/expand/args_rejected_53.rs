@@ -1,0 +1,2 @@
+Send
+pub struct NotAnItem;

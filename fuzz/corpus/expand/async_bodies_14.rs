@@ -1,0 +1,6 @@
+
+impl Syntax for Base {
+    fn base(&self) -> u32 {
+        self.0
+    }
+}

@@ -1,0 +1,4 @@
+
+impl Service for Echo {
+    const SEPARATOR: &'static str = "-";
+}

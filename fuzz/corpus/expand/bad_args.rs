@@ -1,0 +1,2 @@
+Send
+trait T { async fn f(&self); }

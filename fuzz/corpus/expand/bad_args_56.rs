@@ -1,0 +1,6 @@
+Send
+pub trait Answer {
+    fn answer(&self) -> u32 {
+        "not checked"
+    }
+}

@@ -1,0 +1,4 @@
+
+pub trait Run: Sync {
+    async fn run(&self, f: Box<dyn Fn() -> u8 + Send + '_>) -> u8;
+}

@@ -1,0 +1,4 @@
+
+pub trait Repo<T: Send> {
+    async fn insert(&self, value: T) -> Option<T>;
+}

@@ -1,0 +1,6 @@
+
+impl<T: Send> Repo<T> for Null {
+    async fn insert(&self, value: T) -> Option<T> {
+        Some(value)
+    }
+}

@@ -1,0 +1,4 @@
+
+pub trait Count: Sync {
+    async fn count(&self, words: Words) -> usize;
+}

@@ -1,0 +1,4 @@
+
+impl T for S {
+    async fn f(&self) -> u8;
+}

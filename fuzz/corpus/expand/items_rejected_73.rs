@@ -1,0 +1,4 @@
+
+impl S {
+    async fn g(&self) {}
+}

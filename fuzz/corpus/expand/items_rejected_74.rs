@@ -1,0 +1,3 @@
+
+/// A doc comment does not count as the item's start.
+enum E {}

@@ -1,0 +1,2 @@
+
+impl Literals for Plain {}

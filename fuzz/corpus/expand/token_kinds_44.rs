@@ -1,0 +1,2 @@
+
+impl Kinds for Plain {}

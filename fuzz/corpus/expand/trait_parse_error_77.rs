@@ -1,0 +1,4 @@
+
+pub trait T {
+    async fn f(&self)
+}

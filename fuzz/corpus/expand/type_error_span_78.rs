@@ -1,0 +1,6 @@
+
+pub trait Answer {
+    fn answer(&self) -> u32 {
+        "forty-two"
+    }
+}
