@@ -345,7 +345,10 @@ Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attr
     prepend_attrs(*e, std::move(attrs));
     return e;
   }
-  CM_TRY(Box<Expr> lhs, binary(in, depth, res, Prec::Or, std::move(attrs)));
+  // binary() inlined by hand: this is on the stack once per level of
+  // nesting, binary() only for right operands.
+  CM_TRY(Box<Expr> lhs, unary(in, depth, res, std::move(attrs)));
+  CM_TRY(lhs, binary_with(in, depth, res, Prec::Or, std::move(lhs)));
   return range_with(in, depth, res, std::move(lhs));
 }
 
