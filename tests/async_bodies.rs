@@ -216,8 +216,7 @@ impl Node for Branch {
 }
 
 // An impl written by `macro_rules!`: the self type, expressions and a
-// statement reach the macro as captures. (A whole body captured as `$b:block`
-// is in tests/ui/fault_body_from_block_capture.rs.)
+// statement reach the macro as captures.
 macro_rules! scaled_node {
     ($t:ty, $factor:expr, $wait:stmt, $depth:expr) => {
         #[corvelmanta]
@@ -241,15 +240,49 @@ scaled_node!(Scaled, 2 + 1, yield_now().await, {
     7
 });
 
+// A type captured as `$t:ty` keeps its grouping in a rewritten signature:
+// `&$t` with `dyn Display + Sync` is `&(dyn Display + Sync)`.
+#[corvelmanta]
+pub trait Show: Sync {
+    async fn show(&self, x: &(dyn std::fmt::Display + Sync)) -> String;
+}
+
+macro_rules! show_impl {
+    ($t:ty) => {
+        #[corvelmanta]
+        impl Show for Scaled {
+            async fn show(&self, x: &$t) -> String {
+                x.to_string()
+            }
+        }
+    };
+}
+
+show_impl!(dyn std::fmt::Display + Sync);
+
+// A whole body captured as `$body:block` is rewritten like any other.
+macro_rules! show_by_block {
+    ($t:ty, $body:block) => {
+        #[corvelmanta]
+        impl Show for $t {
+            async fn show(&self, x: &(dyn std::fmt::Display + Sync)) -> String $body
+        }
+    };
+}
+
+pub struct Plain;
+
+show_by_block!(Plain, { String::from("plain") });
+
 #[test]
 fn captures_in_bodies() {
+    let plain: Box<dyn Show> = Box::new(Plain);
+    assert_eq!(block_on(plain.show(&"a")), "plain");
+    assert_eq!(block_on(Scaled(1).show(&5u8)), "5");
     let scaled: Box<dyn Node> = Box::new(Scaled(10));
     assert_eq!(block_on(scaled.depth()), 7);
-    // Wrong today: `$factor * self.0` with `2 + 1` should be 30, as it is in
-    // a function the macro does not rewrite. The rewritten body hands the
-    // capture back to the compiler as a new invisible group, which the
-    // compiler does not treat as a unit, so `2 + 1 * 10` is computed.
-    assert_eq!(block_on(scaled.total()), 12);
+    // `$factor * self.0` with `2 + 1`: the capture keeps its grouping.
+    assert_eq!(block_on(scaled.total()), 30);
     assert_eq!(block_on(scaled.countdown(2)), 2);
 }
 
