@@ -167,8 +167,12 @@ bool is_block_like(const Expr& e) {
     case ExprKind::Const:
     case ExprKind::TryBlock:
       return true;
-    case ExprKind::Group:
-      return is_block_like(*cast<ExprGroup>(e).expr);
+    case ExprKind::Group: {
+      // A `let` in a group is a macro_rules! `$s:stmt` capture: a whole
+      // statement.
+      const Expr& inner = *cast<ExprGroup>(e).expr;
+      return inner.kind == ExprKind::Let || is_block_like(inner);
+    }
     case ExprKind::Verbatim: {
       // An invisible group whose content is no expression (a statement or
       // an item from a macro_rules! capture) stands on its own.
@@ -913,6 +917,18 @@ CM_NOINLINE Result<Box<Expr>> verbatim_prefix(Cursor& in, Depth& depth, Res res,
   return expr_result(std::move(v));
 }
 
+// `gen move {}` (unstable; `gen {}` reads as a struct literal, `gen` being
+// an identifier), kept as tokens.
+CM_NOINLINE Result<Box<Expr>> gen_move_block(Cursor& in, Depth& depth) {
+  uint32_t start = in.position();
+  in.bump_ident();
+  in.bump_ident();
+  CM_TRY_STATUS(block_inner(in, depth));
+  auto v = make_box<ExprVerbatim>();
+  v->tokens = in.consumed_since(start);
+  return expr_result(std::move(v));
+}
+
 bool peek_closure_after(const Cursor& in, uint32_t n) {
   // After `async`, `static` or `const`: (`async`)? (`move`)? `|`.
   if (in.peek_keyword("async", n)) ++n;
@@ -1077,6 +1093,9 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
   if (w == "try" && in.peek_group(Delimiter::Brace, 1)) return block_expr(in, depth);
   if (w == "return" || w == "break" || w == "continue" || w == "yield") {
     return jump_expr(in, depth, res);
+  }
+  if (w == "gen" && in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) {
+    return gen_move_block(in, depth);
   }
   if (w == "box" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, false);
   if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, true);

@@ -238,6 +238,7 @@ constexpr Case kExprCases[] = {
     // Unstable syntax kept whole.
     {"box x", "(verbatim box x)"},
     {"become f(x)", "(verbatim become f(x))"},
+    {"gen move { yield 1; }", "(verbatim gen move {yield 1;})"},
     // Contextual keywords are identifiers where nothing else fits.
     {"async", "async"},
     {"try", "try"},
@@ -287,6 +288,19 @@ TEST(ParseExpr, InvisibleGroups) {
   EXPECT_EQ(stmt_kind(*(*s)[0]), std::string("item"));
   EXPECT_EQ(dump(*(*s)[1]), "(group {})");
   EXPECT_EQ(dump(*(*s)[2]), "x");
+
+  // `$s:stmt` captures: a `let` in a group is a whole statement.
+  TokenSink lets;
+  for (const char* text : {"let x = 1", "let y = 2"}) {
+    lets.open(Delimiter::None, Span());
+    lets.append(lex_for_test(text).tokens);
+    lets.close();
+  }
+  TokenStream let_body = lets.finish();
+  Result<std::vector<Box<Stmt>>> l = parse_all(let_body, parse_stmts);
+  ASSERT_TRUE(l.ok()) << l.error().message;
+  ASSERT_EQ(l->size(), 2u);
+  EXPECT_EQ(dump(*(*l)[0]), "(group (let x = 1))");
 }
 
 // Statement boundaries as rustc draws them: a block-like expression at the
