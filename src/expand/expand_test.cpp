@@ -417,7 +417,11 @@ TEST(Expand, VerbatimThatIsNotAFunctionStaysAsItIs) {
   in.push_ident("f", s);
   in.open(token::Delimiter::Parenthesis, s);
   in.close();
+  // An invisible group holding more than one block keeps the function as
+  // tokens.
   in.open(token::Delimiter::None, s);
+  in.open(token::Delimiter::Brace, s);
+  in.close();
   in.open(token::Delimiter::Brace, s);
   in.close();
   in.close();

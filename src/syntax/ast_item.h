@@ -197,6 +197,9 @@ struct ItemFn final : Item {
   ItemFn() : Item(kKind) {}
   std::optional<Ident> default_token;  // `default fn` in an impl block
   Signature sig;
+  // The invisible group around the body when a macro_rules! `$b:block`
+  // capture delivered it; set only with block.
+  std::optional<Delim> block_group;
   Box<Block> block;
   std::optional<Punct> semi;
 };

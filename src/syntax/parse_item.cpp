@@ -327,19 +327,24 @@ Status parse_fn_params(Cursor& in, Depth& depth, bool allow_bare_types, Signatur
 
 // Function: FunctionQualifiers `fn` IDENTIFIER GenericParams? `(` FunctionParameters? `)`
 //     FunctionReturnType? WhereClause? (BlockExpression | `;`)
-// In an impl block, a function without a body is an ItemVerbatim; so is a
-// function whose body is an invisible group (a macro_rules! `$b:block`).
+// In an impl block, a function without a body is an ItemVerbatim. A body
+// may come in an invisible group (a macro_rules! `$b:block` capture); a
+// group holding anything but one block makes the function an ItemVerbatim.
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemContext context,
                                                  ItemHead& head,
                                                  std::optional<Ident> default_token) {
   CM_TRY(Signature sig, parse_signature_in(in, depth, context == ItemContext::Trait));
   std::optional<Punct> semi;
+  std::optional<Delim> block_group;
+  Cursor body = in;
   if (in.peek_punct(';')) {
     semi = in.bump_punct();
     if (context == ItemContext::Impl) return make_verbatim(in, head);
   } else if (in.peek_group(Delimiter::None)) {
-    in.skip_tree();
-    return make_verbatim(in, head);
+    block_group = in.bump_group(&body);
+    if (!body.peek_group(Delimiter::Brace) || body.peek_entry(1) != nullptr) {
+      return make_verbatim(in, head);
+    }
   } else if (!in.peek_group(Delimiter::Brace)) {
     return in.error_expected("`{` or `;`");
   }
@@ -350,7 +355,8 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemC
     fn->semi = semi;
     return Box<Item>(std::move(fn));
   }
-  CM_TRY(Block block, parse_block(in, depth));
+  fn->block_group = block_group;
+  CM_TRY(Block block, parse_block(block_group ? body : in, depth));
   fn->block = make_box<Block>(std::move(block));
   return Box<Item>(std::move(fn));
 }
@@ -904,8 +910,9 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   std::optional<Ident> default_token;
   if (in.peek_keyword("default") && peek_default_target(in, 1)) default_token = in.bump_ident();
 
-  if (peek_fn_start(in, 0))
+  if (peek_fn_start(in, 0)) {
     return parse_item_fn(in, depth, context, head, std::move(default_token));
+  }
   if (peek_gen_fn_start(in, 0)) return parse_item_gen_fn(in, depth, head);
   if (peek_const_trait_or_impl(in)) return parse_item_const_trait_or_impl(in, depth, head);
   if (in.peek_keyword("const")) return parse_item_const(in, depth, head, std::move(default_token));

@@ -607,7 +607,8 @@ TEST(ItemParser, InvisibleGroups) {
       {"$[pub(crate)] fn f() {} $[] struct S; $[pub] mod m {}", "Fn Struct Mod{}"},
       {"$[fn f() {}] $[#[a] struct S;]", "Verbatim Verbatim"},
       {"impl $[a::Tr] for S {} impl $[Tr<u8>] for $[Vec<u8>] {}", "Impl{} Impl{}"},
-      {"fn f() $[{ 1 }] impl S { fn g() $[{}] $[fn h() {}] }", "Verbatim Impl{Verbatim Verbatim}"},
+      {"fn f() $[{ 1 }] impl S { async fn g(&self) $[{}] $[fn h() {}] }", "Fn Impl{Fn Verbatim}"},
+      {"fn f() $[{} {}] fn g() $[] fn h() $[;]", "Verbatim Verbatim Verbatim"},
       {"trait T { $[pub] fn f(); }", "Trait{Fn}"},
   };
   for (const Case& c : kCases) {
@@ -627,6 +628,15 @@ TEST(ItemParser, InvisibleGroups) {
   ASSERT_TRUE(file.ok());
   EXPECT_TRUE(file->items[0]->vis.group);
   EXPECT_EQ(file->items[0]->vis.kind, Visibility::Kind::Restricted);
+
+  Lexed body = lex_for_test("fn f() $[{ 1 }]");
+  TokenStream body_tokens = with_invisible_groups(body.tokens);
+  Result<File> body_file = parse_all<File>(body_tokens, parse_file);
+  ASSERT_TRUE(body_file.ok()) << describe_error(body_file.error(), body.map);
+  const ItemFn& fn = cast<ItemFn>(*body_file->items[0]);
+  EXPECT_TRUE(fn.block_group);
+  ASSERT_TRUE(fn.block);
+  EXPECT_EQ(fn.block->stmts.size(), 1u);
 
   Lexed path = lex_for_test("impl $[a::Tr] for S {}");
   TokenStream path_tokens = with_invisible_groups(path.tokens);
