@@ -21,7 +21,9 @@ void append_tokens(const TokenStream& tokens, std::string& out) {
   auto is_punct = [](const TokenEntry* e, char ch) {
     return e != nullptr && e->kind == TokenKind::Punct && e->ch == ch;
   };
-  auto is_kind = [](const TokenEntry* e, TokenKind kind) { return e != nullptr && e->kind == kind; };
+  auto is_kind = [](const TokenEntry* e, TokenKind kind) {
+    return e != nullptr && e->kind == kind;
+  };
   bool glue = true;
   for (uint32_t i = tokens.begin_index(); i < tokens.end_index(); ++i) {
     const TokenEntry& e = b.entries[i];
@@ -45,12 +47,14 @@ void append_tokens(const TokenStream& tokens, std::string& out) {
         if (second_colon) next_glue = true;
         bool single_colon = e.ch == ':' && !second_colon && !first_colon;
         if (first_colon || single_colon || e.ch == ',' || e.ch == ';') glue_before = true;
-        if (e.ch == '#' && (is_punct(next, '!') || is_kind(next, TokenKind::Open))) next_glue = true;
+        if (e.ch == '#' && (is_punct(next, '!') || is_kind(next, TokenKind::Open)))
+          next_glue = true;
         if (e.ch == '!' && is_punct(prev, '#')) next_glue = true;
         // `&'a`, `&mut`, `*const`, `*mut` in types.
         if ((e.ch == '&' || e.ch == '*') && next != nullptr &&
-            (is_punct(next, '\'') || (next->kind == TokenKind::Ident &&
-                                       (b.text_of(*next) == "mut" || b.text_of(*next) == "const")))) {
+            (is_punct(next, '\'') ||
+             (next->kind == TokenKind::Ident &&
+              (b.text_of(*next) == "mut" || b.text_of(*next) == "const")))) {
           next_glue = true;
         }
         if (e.ch == '!' && is_kind(prev, TokenKind::Ident)) {
@@ -61,7 +65,8 @@ void append_tokens(const TokenStream& tokens, std::string& out) {
       }
       case TokenKind::Open:
         if (kOpen[e.flags] != 0) text = std::string(1, kOpen[e.flags]);
-        if (static_cast<Delimiter>(e.flags) != Delimiter::Brace && is_kind(prev, TokenKind::Ident)) {
+        if (static_cast<Delimiter>(e.flags) != Delimiter::Brace &&
+            is_kind(prev, TokenKind::Ident)) {
           glue_before = true;
         }
         next_glue = true;

@@ -69,10 +69,9 @@ Result<Box<Expr>> expr_result(Box<T> node) {
 // Keywords that can never begin an expression.
 bool is_non_expr_keyword(std::string_view w) {
   static constexpr std::string_view kWords[] = {
-      "as",    "else",     "enum",  "extern", "fn",      "impl",   "in",     "mod",
-      "mut",   "pub",      "ref",   "struct", "trait",   "type",   "use",    "where",
-      "abstract", "final", "override", "priv", "typeof", "unsized", "virtual", "do",
-      "macro",
+      "as",       "else", "enum",   "extern",  "fn",      "impl", "in",    "mod",      "mut",
+      "pub",      "ref",  "struct", "trait",   "type",    "use",  "where", "abstract", "final",
+      "override", "priv", "typeof", "unsized", "virtual", "do",   "macro",
   };
   for (std::string_view k : kWords) {
     if (w == k) return true;
@@ -84,9 +83,8 @@ bool is_non_expr_keyword(std::string_view w) {
 // (they start their own expressions or none at all).
 bool is_reserved_word(std::string_view w) {
   static constexpr std::string_view kWords[] = {
-      "break", "const", "continue", "for",   "if",     "let",   "loop",
-      "match", "move",  "return",   "static", "unsafe", "while", "yield",
-      "box",   "become",
+      "break", "const",  "continue", "for",    "if",    "let",   "loop", "match",
+      "move",  "return", "static",   "unsafe", "while", "yield", "box",  "become",
   };
   if (is_non_expr_keyword(w)) return true;
   for (std::string_view k : kWords) {
@@ -180,14 +178,12 @@ bool is_block_like(const Expr& e) {
       if (t.empty()) return false;
       const TokenEntry& first = t.buffer().entries[t.begin_index()];
       return first.kind == TokenKind::Open &&
-             static_cast<Delimiter>(first.flags) == Delimiter::None &&
-             first.a + 1 == t.end_index();
+             static_cast<Delimiter>(first.flags) == Delimiter::None && first.a + 1 == t.end_index();
     }
     default:
       return false;
   }
 }
-
 
 struct BinOpInfo {
   BinaryOp op;
@@ -217,10 +213,12 @@ std::optional<BinOpInfo> peek_binary_op(const Cursor& in) {
   }
   switch (e0->ch) {
     case '+':
-      return c1 == '=' ? bin(BinaryOp::AddAssign, 2, Prec::Assign) : bin(BinaryOp::Add, 1, Prec::Sum);
+      return c1 == '=' ? bin(BinaryOp::AddAssign, 2, Prec::Assign)
+                       : bin(BinaryOp::Add, 1, Prec::Sum);
     case '-':
       if (c1 == '>') return std::nullopt;
-      return c1 == '=' ? bin(BinaryOp::SubAssign, 2, Prec::Assign) : bin(BinaryOp::Sub, 1, Prec::Sum);
+      return c1 == '=' ? bin(BinaryOp::SubAssign, 2, Prec::Assign)
+                       : bin(BinaryOp::Sub, 1, Prec::Sum);
     case '*':
       return c1 == '=' ? bin(BinaryOp::MulAssign, 2, Prec::Assign)
                        : bin(BinaryOp::Mul, 1, Prec::Product);
@@ -266,8 +264,7 @@ std::optional<BinOpInfo> peek_binary_op(const Cursor& in) {
 }
 
 // The parsers of this file, in the order of the table above.
-Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res,
-                            std::vector<Attribute> attrs = {});
+Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs = {});
 Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs);
 Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs);
 Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs);
@@ -298,7 +295,8 @@ void prepend_attrs(Expr& e, std::vector<Attribute> attrs) {
 }
 
 // Expression: the whole table, from assignment down.
-CM_NOINLINE Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
+CM_NOINLINE Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res,
+                                        std::vector<Attribute> attrs) {
   CM_DEPTH_GUARD(depth, in);
   CM_TRY(Box<Expr> lhs, range_expr(in, depth, res, std::move(attrs)));
   return assign_with(in, depth, res, std::move(lhs));
@@ -327,7 +325,9 @@ CM_NOINLINE Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box
   return expr_result(std::move(e));
 }
 
-bool peek_range_op(const Cursor& in) { return peek_joint(in, '.', '.') && !peek_joint(in, '.', '.', 1); }
+bool peek_range_op(const Cursor& in) {
+  return peek_joint(in, '.', '.') && !peek_joint(in, '.', '.', 1);
+}
 
 // The `..` or `..=` at the cursor and the optional end after it.
 CM_NOINLINE Result<Box<Expr>> finish_range(Cursor& in, Depth& depth, Res res, Box<Expr> start) {
@@ -370,7 +370,8 @@ Result<Box<Expr>> binary(Cursor& in, Depth& depth, Res res, Prec min,
   return binary_with(in, depth, res, min, std::move(lhs));
 }
 
-CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<Expr> lhs) {
+CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min,
+                                          Box<Expr> lhs) {
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   Res rhs_res = res & kNoStruct;
   bool after_compare = false;
@@ -408,7 +409,8 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
 // `*e`, BorrowExpression `&e` `&mut e` (`&&e` is two borrows, one per
 // character), RawBorrowExpression `&raw const e` `&raw mut e`. Outer
 // attributes in front of the operand belong to the prefix expression.
-CM_NOINLINE Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
+CM_NOINLINE Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res,
+                                    std::vector<Attribute> attrs) {
   if (attrs.empty()) {
     CM_TRY(attrs, outer_attrs(in, depth));
   }
@@ -476,7 +478,8 @@ CM_NOINLINE Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, std::vect
 
 // Comma-separated expressions up to the end of `in`: call arguments, array
 // and tuple elements after the first.
-CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& out, const char* closing) {
+CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& out,
+                              const char* closing) {
   while (!in.at_end()) {
     CM_TRY(Box<Expr> e, expr_full(in, depth, 0));
     out.push_value(std::move(e));
@@ -508,8 +511,8 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
   ChainGuard chain(depth);
   for (;;) {
     bool continues = in.peek_punct('?') || (in.peek_punct('.') && !peek_joint(in, '.', '.')) ||
-                     (!statement_block && (in.peek_group(Delimiter::Parenthesis) ||
-                                           in.peek_group(Delimiter::Bracket)));
+                     (!statement_block &&
+                      (in.peek_group(Delimiter::Parenthesis) || in.peek_group(Delimiter::Bracket)));
     if (!continues) break;
     if (!chain.extend()) return depth_error(in);
     if (in.peek_punct('?')) {
@@ -604,7 +607,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
 // StructExprField: OuterAttribute* (IDENTIFIER | (IDENTIFIER | TUPLE_INDEX) `:` Expression)
 // StructBase: `..` Expression?   (a bare `..` takes the default field values)
 CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::optional<QSelf> qself,
-                                 Path path) {
+                                             Path path) {
   auto s = make_box<ExprStruct>();
   s->qself = std::move(qself);
   s->path = std::move(path);
@@ -648,8 +651,8 @@ CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::opti
 // What follows a path in expression position: `!` and a delimited tree
 // (MacroInvocation), `{` (StructExpression, unless NoStruct), or nothing
 // (PathExpression).
-CM_NOINLINE Result<Box<Expr>> path_tail(Cursor& in, Depth& depth, Res res, std::optional<QSelf> qself,
-                            Path path) {
+CM_NOINLINE Result<Box<Expr>> path_tail(Cursor& in, Depth& depth, Res res,
+                                        std::optional<QSelf> qself, Path path) {
   if (!qself && in.peek_punct('!') && in.peek_any_group(1)) {
     auto m = make_box<ExprMacro>();
     CM_TRY(m->mac, parse_macro_after_path(in, depth, std::move(path)));

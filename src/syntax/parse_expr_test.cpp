@@ -45,11 +45,16 @@ std::string expr_dump(const std::string& source) {
 
 const char* stmt_kind(const Stmt& s) {
   switch (s.kind) {
-    case StmtKind::Local: return "let";
-    case StmtKind::Item: return "item";
-    case StmtKind::Expr: return "expr";
-    case StmtKind::Macro: return "mac";
-    case StmtKind::Empty: return "empty";
+    case StmtKind::Local:
+      return "let";
+    case StmtKind::Item:
+      return "item";
+    case StmtKind::Expr:
+      return "expr";
+    case StmtKind::Macro:
+      return "mac";
+    case StmtKind::Empty:
+      return "empty";
   }
   return "?";
 }
@@ -320,7 +325,8 @@ constexpr Case kStmtCases[] = {
     {"const {} - 1", "expr:const {} ;; expr:(- 1)"},
     {"'a: {} - 1", "expr:'a: {} ;; expr:(- 1)"},
     {"loop {} x", "expr:loop {} ;; expr:x"},
-    {"while c {} for x in y {} 'a: loop {}", "expr:while c {} ;; expr:for x in y {} ;; expr:'a: loop {}"},
+    {"while c {} for x in y {} 'a: loop {}",
+     "expr:while c {} ;; expr:for x in y {} ;; expr:'a: loop {}"},
     {"try {} - 1", "expr:try {} ;; expr:(- 1)"},
     {"if a {}; b", "expr:if a {}; ;; expr:b"},
     // An async block, a closure and a struct literal are no block-like
@@ -354,7 +360,8 @@ constexpr Case kStmtCases[] = {
     {"#[cfg(x)] let x = 1;", "let:#[cfg(x)] let x = 1;"},
     // Items, empty statements, attributes.
     {"fn f() {} struct S; x", "item:fn f() {} ;; item:struct S; ;; expr:x"},
-    {"use a::b; impl S {} const X: u8 = 1;", "item:use a::b; ;; item:impl S {} ;; item:const X: u8 = 1;"},
+    {"use a::b; impl S {} const X: u8 = 1;",
+     "item:use a::b; ;; item:impl S {} ;; item:const X: u8 = 1;"},
     {"; ;", "empty:; ;; empty:;"},
     {"#[a] x + y;", "expr:(#[a] x + y);"},
     {"#[a] if c {} x", "expr:#[a] if c {} ;; expr:x"},
@@ -464,8 +471,7 @@ TEST(ParseExpr, ReportsErrors) {
 // Errors inside a group point at its closing delimiter at the end.
 TEST(ParseExpr, EndOfGroupErrorsPointAtTheClosingDelimiter) {
   EXPECT_EQ(expr_dump("f(1 +)"), "error: unexpected end of input, expected expression @ 1:6");
-  EXPECT_EQ(stmts_dump("{ let x = 1 }"),
-            "error: unexpected end of input, expected `;` @ 1:13");
+  EXPECT_EQ(stmts_dump("{ let x = 1 }"), "error: unexpected end of input, expected `;` @ 1:13");
 }
 
 // The precedence table, read by the parser. The same rows compiled by

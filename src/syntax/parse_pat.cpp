@@ -37,12 +37,11 @@ bool is_path_word(std::string_view w) {
 // Keywords that cannot start a path in a pattern.
 bool is_keyword(std::string_view w) {
   static constexpr std::string_view kWords[] = {
-      "as",     "break",  "const", "continue", "else",   "enum",    "extern", "fn",
-      "for",    "if",     "impl",  "in",       "let",    "loop",    "match",  "mod",
-      "move",   "mut",    "pub",   "ref",      "return", "static",  "struct", "trait",
-      "type",   "unsafe", "use",   "where",    "while",  "abstract", "become", "box",
-      "do",     "final",  "macro", "override", "priv",   "typeof",  "unsized", "virtual",
-      "yield",
+      "as",    "break",  "const",    "continue", "else",   "enum",  "extern", "fn",     "for",
+      "if",    "impl",   "in",       "let",      "loop",   "match", "mod",    "move",   "mut",
+      "pub",   "ref",    "return",   "static",   "struct", "trait", "type",   "unsafe", "use",
+      "where", "while",  "abstract", "become",   "box",    "do",    "final",  "macro",  "override",
+      "priv",  "typeof", "unsized",  "virtual",  "yield",
   };
   for (std::string_view k : kWords) {
     if (w == k) return true;
@@ -150,7 +149,8 @@ bool peek_range_bound_after_dot2(const Cursor& in) {
 
 // A bound that may begin a range: a LiteralPattern, a PathPattern, a
 // ConstBlock pattern.
-CM_NOINLINE Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> bound, bool allow_range) {
+CM_NOINLINE Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> bound,
+                                            bool allow_range) {
   if (allow_range && peek_range_op(in)) return finish_range(in, depth, std::move(bound));
   switch (bound->kind) {
     case ExprKind::Path: {
@@ -177,7 +177,8 @@ CM_NOINLINE Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> 
 
 // Comma-separated patterns up to the end of `in`: the elements of tuple,
 // tuple-struct and slice patterns. Each may have top-level alternatives.
-CM_NOINLINE Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out, const char* closing) {
+CM_NOINLINE Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out,
+                            const char* closing) {
   while (!in.at_end()) {
     CM_TRY(Box<Pat> p, parse_pat(in, depth));
     out.push_value(std::move(p));
@@ -233,7 +234,8 @@ CM_NOINLINE Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
 // StructPatternField: OuterAttribute* (TUPLE_INDEX `:` Pattern
 //     | IDENTIFIER `:` Pattern | `ref`? `mut`? IDENTIFIER)
 // StructPatternEtCetera: OuterAttribute* `..`
-CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<QSelf> qself, Path path) {
+CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<QSelf> qself,
+                                        Path path) {
   auto s = make_box<PatStruct>();
   s->qself = std::move(qself);
   s->path = std::move(path);
@@ -297,7 +299,8 @@ CM_NOINLINE Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range
     CM_TRY_STATUS(pat_list(content, depth, t->elems, ")"));
     return pat_result(std::move(t));
   }
-  if (in.peek_group(Delimiter::Brace)) return struct_pat(in, depth, std::move(qself), std::move(path));
+  if (in.peek_group(Delimiter::Brace))
+    return struct_pat(in, depth, std::move(qself), std::move(path));
   auto e = make_box<ExprPath>();
   e->qself = std::move(qself);
   e->path = std::move(path);

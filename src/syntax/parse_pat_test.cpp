@@ -36,23 +36,40 @@ std::string pat_dump(const std::string& source,
 
 const char* kind_name(PatKind kind) {
   switch (kind) {
-    case PatKind::Const: return "Const";
-    case PatKind::Group: return "Group";
-    case PatKind::Ident: return "Ident";
-    case PatKind::Lit: return "Lit";
-    case PatKind::Macro: return "Macro";
-    case PatKind::Or: return "Or";
-    case PatKind::Paren: return "Paren";
-    case PatKind::Path: return "Path";
-    case PatKind::Range: return "Range";
-    case PatKind::Reference: return "Reference";
-    case PatKind::Rest: return "Rest";
-    case PatKind::Slice: return "Slice";
-    case PatKind::Struct: return "Struct";
-    case PatKind::Tuple: return "Tuple";
-    case PatKind::TupleStruct: return "TupleStruct";
-    case PatKind::Verbatim: return "Verbatim";
-    case PatKind::Wild: return "Wild";
+    case PatKind::Const:
+      return "Const";
+    case PatKind::Group:
+      return "Group";
+    case PatKind::Ident:
+      return "Ident";
+    case PatKind::Lit:
+      return "Lit";
+    case PatKind::Macro:
+      return "Macro";
+    case PatKind::Or:
+      return "Or";
+    case PatKind::Paren:
+      return "Paren";
+    case PatKind::Path:
+      return "Path";
+    case PatKind::Range:
+      return "Range";
+    case PatKind::Reference:
+      return "Reference";
+    case PatKind::Rest:
+      return "Rest";
+    case PatKind::Slice:
+      return "Slice";
+    case PatKind::Struct:
+      return "Struct";
+    case PatKind::Tuple:
+      return "Tuple";
+    case PatKind::TupleStruct:
+      return "TupleStruct";
+    case PatKind::Verbatim:
+      return "Verbatim";
+    case PatKind::Wild:
+      return "Wild";
   }
   return "?";
 }

@@ -36,7 +36,8 @@ inline void run_with_big_stack(size_t bytes, void (*fn)(void*), void* arg) {
                      &call) == 0;
   pthread_attr_destroy(&attr);
   if (!started) {
-    std::fprintf(stderr, "run_with_big_stack: cannot start a thread with a %zu-byte stack\n", bytes);
+    std::fprintf(stderr, "run_with_big_stack: cannot start a thread with a %zu-byte stack\n",
+                 bytes);
     std::abort();
   }
   pthread_join(thread, nullptr);
