@@ -9,9 +9,17 @@ Result<Item> parse_item(syntax::Cursor& in, syntax::Depth& depth) {
   CM_TRY(std::vector<syntax::Attribute> attrs, syntax::parse_outer_attributes(in, depth));
 
   // After `unsafe` the decision is made on the token that follows it, which
-  // a fork looks at; the item itself is parsed from `unsafe` on.
+  // a fork looks at; the item itself is parsed from `unsafe` on. A
+  // visibility captured by macro_rules! (`$v:vis`) arrives in an invisible
+  // group, possibly empty: the decision looks through it.
   syntax::Cursor fork = in;
-  syntax::Lookahead lookahead(in);
+  while (fork.peek_group(token::Delimiter::None)) {
+    syntax::Cursor inner = fork;
+    syntax::Cursor after = fork;
+    after.bump_group(&inner);
+    fork = inner.at_end() ? after : inner;
+  }
+  syntax::Lookahead lookahead(fork);
   if (lookahead.peek_keyword("unsafe")) {
     fork.bump_ident();
     lookahead = syntax::Lookahead(fork);

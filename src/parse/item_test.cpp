@@ -61,6 +61,30 @@ TEST(ParseItem, BodylessImplFunctionIsVerbatim) {
   EXPECT_EQ(item->impl_item->items[1]->kind, syntax::ItemKind::Fn);
 }
 
+// A visibility captured by macro_rules! as `$v:vis` comes in an invisible
+// group, which may be empty; the dispatch looks through it.
+TEST(ParseItem, LooksThroughAnInvisibleVisibility) {
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty group" : "pub");
+    token::TokenSink in;
+    token::Span s = token::Span::call_site();
+    in.open(token::Delimiter::None, s);
+    if (!empty) in.push_ident("pub", s);
+    in.close();
+    in.push_ident("trait", s);
+    in.push_ident("T", s);
+    in.open(token::Delimiter::Brace, s);
+    in.close();
+    token::TokenStream tokens = in.finish();
+    Result<Item> item = syntax::parse_all(tokens, &parse_item);
+    ASSERT_TRUE(item.ok()) << item.error().message;
+    EXPECT_EQ(item->kind, Item::Kind::Trait);
+    token::TokenSink out;
+    print(*item, out);
+    EXPECT_TRUE(token::same_tokens(out.finish(), tokens));
+  }
+}
+
 struct RejectCase {
   const char* source;
   const char* error;
