@@ -178,9 +178,8 @@ namespace {
 thread_local StackBudget* g_current_budget = nullptr;
 
 uintptr_t stack_position() {
-  char probe = 0;
-  // The address of a local is where the stack is now.
-  return reinterpret_cast<uintptr_t>(&probe);
+  // The frame's address is where the stack is now.
+  return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
 }
 }  // namespace
 
@@ -209,12 +208,20 @@ bool Depth::within_budget() const {
   return true;
 }
 
-Error depth_error(const Cursor& in) {
+Error depth_error(const Cursor& in, const Depth& depth) {
   if (StackBudget* budget = current_stack_budget(); budget != nullptr && budget->exceeded) {
     return Error::internal("the input needs a bigger stack");
   }
-  return Error::user("nesting exceeds the limit of " + std::to_string(kMaxDepth) + " levels",
+  bool tree = depth.level <= kMaxDepth + depth.headroom;
+  uint32_t limit = tree ? kMaxTreeDepth : kMaxDepth;
+  return Error::user("nesting exceeds the limit of " + std::to_string(limit) + " levels",
                      in.span());
+}
+
+Error depth_error(const Cursor& in) {
+  Depth at_limit;
+  at_limit.level = kMaxDepth + 1;
+  return depth_error(in, at_limit);
 }
 
 }  // namespace cm::syntax

@@ -150,7 +150,32 @@ class Lookahead {
 // The parser's recursion depth. Every recursive entry (type, expression,
 // pattern, block, group) holds a DepthGuard; past kMaxDepth the parse fails
 // at the crossing token instead of overflowing the stack.
-inline constexpr uint32_t kMaxDepth = 4096;
+//
+// Set from the stack a level costs the whole macro call (parse, rewrite,
+// print, free), as src/entry/stack_usage_test.cpp measures it: at most
+// 2.1 KiB with gcc 12 -O2 (as build.rs compiles; a nested
+// `if c { .. } else { .. }` is the costliest shape), 3.5 KiB with clang 14
+// -O2, 5.3 KiB with gcc -O0 and 11 KiB with AddressSanitizer. Deep input
+// runs on the adapter's 256 MiB thread: 8192 levels take 17 MiB there at
+// gcc -O2, 28 MiB at clang -O2 and 44 MiB at -O0, which leaves a margin of
+// more than five for compilers that build bigger frames, and the sanitizer
+// build's 89 MiB still fits three times over.
+inline constexpr uint32_t kMaxDepth = 8192;
+
+// The deepest tree the parser builds, in levels of recursion plus links of
+// chains: `a + b + ...`, `x.f().g()...`, `x??`, `if .. else if ..` are read
+// in loops, but the printer, the visitors and the destructors walk them
+// recursively, one frame a link. A link costs those walks at most 64 bytes
+// at -O2, 384 at -O0 and 1.4 KiB with AddressSanitizer, so 131072 links
+// take 8 MiB of the engine thread's 256 MiB at -O2 and 48 MiB at -O0. The
+// compiler takes chains of 5,000 links; generated code has tens of
+// thousands.
+inline constexpr uint32_t kMaxTreeDepth = 131072;
+
+// The levels that code the engine builds around the user's may add to it:
+// a type or pattern of the user's spliced into a template is parsed again
+// deeper than it was written, and must parse whenever the user's did.
+inline constexpr uint32_t kGeneratedHeadroom = 64;
 
 // A limit on the stack an engine call may use, for calls that run on a
 // thread whose stack the engine does not own (the compiler's). The parser
@@ -192,10 +217,13 @@ struct Depth {
   // current level: the tree is that much deeper than the recursion.
   uint32_t chain = 0;
   StackBudget* budget;
+  // Levels allowed beyond the limits: kGeneratedHeadroom for code the
+  // engine generated, 0 for the user's.
+  uint32_t headroom = 0;
 
   // Whether `level` and `chain` are within the limits.
   bool within_limits() const {
-    if (level > kMaxDepth) return false;
+    if (level > kMaxDepth + headroom || level + chain > kMaxTreeDepth + headroom) return false;
     if (budget == nullptr) return true;
     return within_budget();
   }
@@ -226,7 +254,7 @@ class ChainGuard {
   ChainGuard& operator=(const ChainGuard&) = delete;
   [[nodiscard]] bool extend() {
     ++depth_.chain;
-    return depth_.budget == nullptr || depth_.within_limits();
+    return depth_.within_limits();
   }
 
  private:
@@ -234,22 +262,27 @@ class ChainGuard {
   uint32_t start_;
 };
 
-// "nesting exceeds the limit of N levels" at the cursor.
+// "nesting exceeds the limit of N levels" at the cursor, N the limit that
+// `depth` crossed: kMaxDepth, or kMaxTreeDepth for a chain. Under a stack
+// budget that was exceeded, the internal error that asks for a bigger stack.
+Error depth_error(const Cursor& in, const Depth& depth);
+// The same for a crossing of kMaxDepth.
 Error depth_error(const Cursor& in);
 
 // Enters one level of recursion; returns the depth error from the
 // enclosing function when the limit is crossed.
 #define CM_DEPTH_GUARD(depth, cursor)                    \
   ::cm::syntax::DepthGuard cm_depth_guard_(depth);       \
-  if (cm_depth_guard_.exceeded()) return ::cm::syntax::depth_error(cursor)
+  if (cm_depth_guard_.exceeded()) return ::cm::syntax::depth_error(cursor, depth)
 
 // Runs `parse` over the whole of `stream`: tokens left over are the error
-// "unexpected token" at the first of them.
+// "unexpected token" at the first of them. `headroom` is Depth::headroom.
 template <class T>
 Result<T> parse_all(const TokenStream& stream, Result<T> (*parse)(Cursor&, Depth&),
-                    Span end_span = Span::call_site()) {
+                    Span end_span = Span::call_site(), uint32_t headroom = 0) {
   Cursor in(stream, end_span);
   Depth depth;
+  depth.headroom = headroom;
   Result<T> result = parse(in, depth);
   if (!result.ok()) return result;
   if (!in.at_end()) return Error::user("unexpected token", in.span());
