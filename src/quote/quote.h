@@ -65,25 +65,26 @@ void quote_into(TokenSink& out, Span span, std::string_view tmpl,
 
 TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Splice> values = {});
 
-// Quotes and parses the result as one node with `parse` over the whole
-// stream. The templates are fixed, so a failure is an internal error (a
-// bug), reported with the parser's message.
+// Parses a stream built by the engine; a failure is an internal error. The
+// user's nodes spliced into it nest deeper than they did where the user
+// wrote them, so the nesting limit has kGeneratedHeadroom more levels: what
+// parsed once parses again.
 template <class T>
-Result<T> quote_parse(Result<T> (*parse)(syntax::Cursor&, syntax::Depth&), Span span,
-                      std::string_view tmpl, std::initializer_list<Splice> values = {}) {
-  TokenStream tokens = quote(span, tmpl, values);
-  Result<T> result = syntax::parse_all(tokens, parse);
+Result<T> parse_generated(const TokenStream& tokens,
+                          Result<T> (*parse)(syntax::Cursor&, syntax::Depth&)) {
+  Result<T> result =
+      syntax::parse_all(tokens, parse, Span::call_site(), syntax::kGeneratedHeadroom);
   if (!result.ok()) return Error::internal(result.error().message);
   return result;
 }
 
-// Parses a stream built by the engine; a failure is an internal error.
+// Quotes and parses the result as one node with `parse` over the whole
+// stream, as parse_generated does. The templates are fixed, so a failure is
+// an internal error (a bug), reported with the parser's message.
 template <class T>
-Result<T> parse_generated(const TokenStream& tokens,
-                          Result<T> (*parse)(syntax::Cursor&, syntax::Depth&)) {
-  Result<T> result = syntax::parse_all(tokens, parse);
-  if (!result.ok()) return Error::internal(result.error().message);
-  return result;
+Result<T> quote_parse(Result<T> (*parse)(syntax::Cursor&, syntax::Depth&), Span span,
+                      std::string_view tmpl, std::initializer_list<Splice> values = {}) {
+  return parse_generated(quote(span, tmpl, values), parse);
 }
 
 }  // namespace cm::quote
