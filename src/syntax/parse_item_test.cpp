@@ -542,7 +542,7 @@ TEST(ItemParser, KindSpecificEntryPointsRejectOtherItems) {
 
 // Runs `body` on a thread with a stack as big as the engine's own thread
 // gets: an item level costs more stack than the 8 MiB of a test thread
-// allows for 4096 of them.
+// allows for kMaxDepth of them.
 void run_on_big_stack(const std::function<void()>& body) {
   pthread_attr_t attr;
   pthread_t thread;
@@ -665,21 +665,24 @@ TEST(ItemParser, InvisibleGroups) {
 
 TEST(ItemParser, DeepNestingIsAnErrorNotACrash) {
   run_on_big_stack([] {
+    const std::string limit_error =
+        "nesting exceeds the limit of " + std::to_string(kMaxDepth) + " levels";
+    const uint32_t n = kMaxDepth + 1000;
     std::string modules;
-    for (int i = 0; i < 5000; ++i) modules += "mod m { ";
-    for (int i = 0; i < 5000; ++i) modules += "} ";
+    for (uint32_t i = 0; i < n; ++i) modules += "mod m { ";
+    for (uint32_t i = 0; i < n; ++i) modules += "} ";
     Lexed lexed = lex_for_test(modules);
     Result<File> file = parse_all<File>(lexed.tokens, parse_file);
     ASSERT_FALSE(file.ok());
-    EXPECT_EQ(file.error().message, "nesting exceeds the limit of 4096 levels");
+    EXPECT_EQ(file.error().message, limit_error);
 
     std::string path = "use a";
-    for (int i = 0; i < 5000; ++i) path += "::a";
+    for (uint32_t i = 0; i < n; ++i) path += "::a";
     path += ";";
     Lexed use = lex_for_test(path);
     Result<File> use_file = parse_all<File>(use.tokens, parse_file);
     ASSERT_FALSE(use_file.ok());
-    EXPECT_EQ(use_file.error().message, "nesting exceeds the limit of 4096 levels");
+    EXPECT_EQ(use_file.error().message, limit_error);
   });
 }
 
