@@ -5,7 +5,8 @@
 //
 //   A. entry::expand_invocation on a big stack. The answer must be the
 //      expansion or a user error, never an internal error; an expansion must
-//      read back as a trait or impl item with the engine's own item parser,
+//      read back as a trait or impl item with the engine's own item parser
+//      (given the headroom of generated code over the nesting limit),
 //      and (without invisible groups) print as text that lexes back to it.
 //
 //   B. engine_expand through the wire, as the adapter calls it: first with
@@ -293,7 +294,9 @@ Outcome expand_directly(const TokenStream& args, const TokenStream& item, bool h
     }
     return Outcome{entry::compile_error_tokens(expanded.error()), true};
   }
-  Result<parse::Item> reparsed = syntax::parse_all(*expanded, &parse::parse_item);
+  // The expansion nests the user's code a few levels deeper.
+  Result<parse::Item> reparsed = syntax::parse_all(*expanded, &parse::parse_item,
+                                                   Span::call_site(), syntax::kGeneratedHeadroom);
   if (!reparsed.ok()) {
     fail("the expansion does not parse as a trait or impl: %s\n%s",
          reparsed.error().message.c_str(), token::to_string(*expanded).c_str());
