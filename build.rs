@@ -11,6 +11,21 @@
 //! Environment: `CXX` (default `c++`, then `g++`, then `clang++`; may hold a
 //! wrapper and arguments, as in `ccache g++`), `CXXFLAGS` (appended to ours),
 //! `AR` (default `ar`), `NUM_JOBS` (set by cargo; parallel compilations).
+//!
+//! The command-line tool `corvelmanta-expand` (the package's one binary) is
+//! C++ too, in `tools/expand/`, but nothing here compiles it: a build script
+//! cannot tell whether cargo is going to link a binary (the environment of a
+//! build script is the same when the crate is somebody's dependency, whose
+//! binaries are never built), and the tool's sources would make every cold
+//! build of the macro slower. Its sources go to the binary's link command
+//! instead (`rustc-link-arg-bins`), whose C compiler driver (`cc`, `gcc` or
+//! `clang`) compiles them as C++ by their extension and links them with the
+//! engine archive. So they are compiled only when the binary is linked, by
+//! `cargo install`, `cargo build` of this package or its tests.
+//!
+//! The version of the Rust compiler becomes `cfg`s for the test suite:
+//! `corvelmanta_rust_1_77` and `corvelmanta_rust_1_85`, set when the
+//! compiler is at least that version (see `RUST_VERSION_CFGS`).
 
 use std::env;
 use std::ffi::OsString;
@@ -99,6 +114,85 @@ fn main() {
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static={}", ARCHIVE_NAME);
     println!("cargo:rustc-link-lib={}", cxx_runtime());
+
+    link_tool(&root, &archive);
+    rust_version_cfgs();
+}
+
+/// The `cfg`s that tell the tests which Rust compiles them: each is set when
+/// the compiler's minor version (of 1.x) is at least the number beside it.
+const RUST_VERSION_CFGS: [(&str, u32); 2] =
+    [("corvelmanta_rust_1_77", 77), ("corvelmanta_rust_1_85", 85)];
+
+fn rust_version_cfgs() {
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    let minor = Command::new(&rustc)
+        .arg("--version")
+        .output()
+        .ok()
+        .and_then(|output| rust_minor_version(&String::from_utf8_lossy(&output.stdout)));
+    // An unknown version sets none of them: the newest tests are skipped,
+    // the rest run.
+    let minor = minor.unwrap_or(0);
+    for (cfg, since) in RUST_VERSION_CFGS {
+        if minor >= since {
+            println!("cargo:rustc-cfg={}", cfg);
+        }
+    }
+    // Compilers from 1.80 on check the names of cfgs; older cargos do not
+    // know the instruction.
+    if minor >= 80 {
+        let names: Vec<&str> = RUST_VERSION_CFGS.iter().map(|(cfg, _)| *cfg).collect();
+        println!("cargo:rustc-check-cfg=cfg({})", names.join(", "));
+    }
+}
+
+/// 63 for `rustc 1.63.0`, 95 for `rustc 1.95.0-nightly (...)`.
+fn rust_minor_version(version: &str) -> Option<u32> {
+    let number = version.strip_prefix("rustc ")?.split_whitespace().next()?;
+    let mut parts = number.split('.');
+    if parts.next()? != "1" {
+        return None;
+    }
+    parts.next()?.parse().ok()
+}
+
+/// Hands the sources of `corvelmanta-expand` to the binary's link command,
+/// followed by the engine archive and the C++ runtime, which are linked in
+/// that order after them.
+fn link_tool(root: &Path, archive: &Path) {
+    let tool = root.join("tools").join("expand");
+    println!("cargo:rerun-if-changed={}", tool.display());
+    let mut sources = Vec::new();
+    if let Ok(entries) = fs::read_dir(&tool) {
+        for entry in entries.flatten() {
+            let path = entry.path();
+            let name = path.file_name().and_then(|n| n.to_str()).unwrap_or("");
+            if name.ends_with(".cpp") && !name.ends_with("_test.cpp") {
+                sources.push(path);
+            } else if name.ends_with(".h") {
+                println!("cargo:rerun-if-changed={}", path.display());
+            }
+        }
+    }
+    if sources.is_empty() {
+        return;
+    }
+    sources.sort();
+    let mut args = vec![
+        String::from("-std=c++17"),
+        String::from("-O2"),
+        format!("-I{}", root.display()),
+    ];
+    for source in &sources {
+        println!("cargo:rerun-if-changed={}", source.display());
+        args.push(source.display().to_string());
+    }
+    args.push(archive.display().to_string());
+    args.push(format!("-l{}", cxx_runtime()));
+    for arg in args {
+        println!("cargo:rustc-link-arg-bins={}", arg);
+    }
 }
 
 /// Prints one sentence for the person building and stops the build.

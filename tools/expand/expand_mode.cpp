@@ -1,5 +1,6 @@
 #include "tools/expand/expand_mode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@ using token::Span;
 
 constexpr int kOk = 0;
 constexpr int kError = 1;
+constexpr int kUnreadable = 2;
 
 bool read_file(const std::string& path, std::string* out) {
   std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
@@ -45,13 +47,76 @@ bool is_our_attribute(const syntax::Attribute& attr) {
   return segments.size() == 1 || segments.size() == 2;
 }
 
+// The columns the compiler gives the bytes [line_begin, at) of a line: one
+// per character, four per tab (which it shows as four spaces).
+size_t display_width(const std::string& text, size_t line_begin, size_t at) {
+  size_t width = 0;
+  for (size_t i = line_begin; i < at; ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\t') {
+      width += 4;
+    } else if ((byte & 0xC0) != 0x80) {
+      ++width;
+    }
+  }
+  return width;
+}
+
+}  // namespace
+
+void print_diagnostic(const token::SourceMap& map, const std::string& message, Span first,
+                      Span last) {
+  std::fprintf(stderr, "error: %s\n", message.c_str());
+  std::optional<token::SourceMap::Range> begin = map.range(first);
+  if (!begin) return;
+  const std::string& text = map.file_text(begin->file);
+  size_t start = std::min<size_t>(begin->begin, text.size());
+  size_t line_begin = start == 0 ? std::string::npos : text.rfind('\n', start - 1);
+  line_begin = line_begin == std::string::npos ? 0 : line_begin + 1;
+  if (line_begin == 0 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    line_begin = std::min<size_t>(3, start);
+  }
+  size_t line_end = text.find('\n', start);
+  if (line_end == std::string::npos) line_end = text.size();
+  if (line_end > line_begin && text[line_end - 1] == '\r') --line_end;
+
+  // The carets end where `last` ends, at the end of the line when that is
+  // further on, and under `first` alone when `last` is not after it.
+  size_t stop = begin->end;
+  std::optional<token::SourceMap::Range> end = map.range(last);
+  if (end && end->file == begin->file && end->end > start) stop = end->end;
+  stop = std::min(stop, line_end);
+
+  std::string line_number = std::to_string(map.start(first).line);
+  std::string gutter(line_number.size(), ' ');
+  std::string shown;
+  for (size_t i = line_begin; i < line_end; ++i) {
+    if (text[i] == '\t') {
+      shown += "    ";
+    } else {
+      shown += text[i];
+    }
+  }
+  size_t indent = display_width(text, line_begin, start);
+  size_t carets = stop > start ? display_width(text, start, stop) : 1;
+  std::fprintf(stderr, "%s--> %s\n%s |\n%s | %s\n%s | %s%s\n", gutter.c_str(),
+               map.location(first).c_str(), gutter.c_str(), line_number.c_str(), shown.c_str(),
+               gutter.c_str(), std::string(indent, ' ').c_str(),
+               std::string(std::max<size_t>(carets, 1), '^').c_str());
+}
+
+namespace {
+
 struct Expander {
   token::SourceMap& map;
   bool failed = false;
 
-  void report(const Error& error, Span call_site) {
-    Span at = error.first.is_call_site() ? call_site : error.first;
-    std::fprintf(stderr, "error: %s\n --> %s\n", error.message.c_str(), map.location(at).c_str());
+  // An error that has no place of its own is the attribute's, from `#` to
+  // `]`, as the compiler reports it.
+  void report(const Error& error, const syntax::Attribute& attr) {
+    Span first = error.first.is_call_site() ? attr.pound.span : error.first;
+    Span last = error.last.is_call_site() ? attr.bracket.close : error.last;
+    print_diagnostic(map, error.message, first, last);
     failed = true;
   }
 
@@ -82,7 +147,7 @@ struct Expander {
     if (out.ok()) {
       replacement->tokens = *out;
     } else {
-      report(out.error(), call_site);
+      report(out.error(), attr);
       Error located = out.error();
       if (located.first.is_call_site()) located.first = call_site;
       if (located.last.is_call_site()) located.last = call_site;
@@ -134,20 +199,18 @@ int run_expand(const std::string& file, token::Edition edition, bool no_fmt) {
   std::string text;
   if (!read_file(file, &text)) {
     std::fprintf(stderr, "error: couldn't read `%s`: %s\n", file.c_str(), std::strerror(errno));
-    return kError;
+    return kUnreadable;
   }
   token::SourceMap map;
   uint32_t id = map.add_file(file == "-" ? "<stdin>" : file, std::move(text));
   Result<token::TokenStream> tokens = token::lex(map, id, edition);
   if (!tokens.ok()) {
-    std::fprintf(stderr, "error: %s\n --> %s\n", tokens.error().message.c_str(),
-                 map.location(tokens.error().first).c_str());
+    print_diagnostic(map, tokens.error().message, tokens.error().first, tokens.error().last);
     return kError;
   }
   Result<syntax::File> parsed = syntax::parse_all(*tokens, &syntax::parse_file);
   if (!parsed.ok()) {
-    std::fprintf(stderr, "error: %s\n --> %s\n", parsed.error().message.c_str(),
-                 map.location(parsed.error().first).c_str());
+    print_diagnostic(map, parsed.error().message, parsed.error().first, parsed.error().last);
     return kError;
   }
   Expander expander{map};

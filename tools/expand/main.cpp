@@ -8,9 +8,10 @@
 // replaced by the macro's expansion (see expand_mode.h).
 // --tokens lists the lexer's tokens, one a line: kind, text, line:column.
 // The edition (default 2021) decides how the file is lexed. Exit status: 0
-// when the mode succeeded, 1 when the file cannot be read or has an error
+// when the mode succeeded, 1 when the file has an error or an item gave one
 // (printed on standard error as `error: MESSAGE` and, for an error in the
-// text, ` --> FILE:LINE:COLUMN`), 2 on bad usage.
+// text, ` --> FILE:LINE:COLUMN`), 2 on bad usage or a file that cannot be
+// read.
 #include <pthread.h>
 
 #include <cerrno>
@@ -45,6 +46,7 @@ struct Options {
 constexpr int kOk = 0;
 constexpr int kFileError = 1;
 constexpr int kUsage = 2;
+constexpr int kUnreadable = 2;
 
 constexpr char kUsageText[] =
     "usage: corvelmanta-expand [--no-fmt] [--edition 2015|2018|2021|2024] FILE\n"
@@ -153,7 +155,7 @@ std::optional<uint32_t> load(const Options& options, cm::token::SourceMap& map) 
 int run_tokens(const Options& options) {
   cm::token::SourceMap map;
   std::optional<uint32_t> file = load(options, map);
-  if (!file) return kFileError;
+  if (!file) return kUnreadable;
   cm::Result<cm::token::TokenStream> tokens = cm::token::lex(map, *file, options.edition);
   if (!tokens.ok()) {
     print_error(tokens.error(), map);

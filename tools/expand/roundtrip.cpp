@@ -1,5 +1,6 @@
 #include "tools/expand/roundtrip.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@ using token::TokenStream;
 constexpr int kOk = 0;
 constexpr int kFileError = 1;
 constexpr int kUsage = 2;
+constexpr int kUnreadable = 2;
 
 constexpr char kUsageText[] =
     "usage: corvelmanta-expand --roundtrip [--edition 2015|2018|2021|2024] FILE...\n"
@@ -150,7 +152,7 @@ int roundtrip_file(const std::string& path, Edition edition) {
   std::string text;
   if (!read_file(path, &text)) {
     std::fprintf(stderr, "error: couldn't read `%s`: %s\n", path.c_str(), std::strerror(errno));
-    return kFileError;
+    return kUnreadable;
   }
   SourceMap map;
   uint32_t file = map.add_file(path, std::move(text));
@@ -221,8 +223,9 @@ int run_roundtrip(int argc, char** argv) {
   }
   if (files.empty()) return usage_error("no FILE given");
   int status = kOk;
+  // A file that cannot be read decides the status over one that differs.
   for (const std::string& file : files) {
-    if (roundtrip_file(file, edition) != kOk) status = kFileError;
+    status = std::max(status, roundtrip_file(file, edition));
   }
   return status;
 }

@@ -11,7 +11,7 @@
 // are compared. Exit status: 0 when every file round-trips; 1 when one does
 // not, after printing its parse error or its first difference (file:line:
 // column, the expected and the printed tokens there) on standard error; 2 on
-// bad usage.
+// bad usage or when a file cannot be read.
 #ifndef CORVELMANTA_TOOLS_EXPAND_ROUNDTRIP_H_
 #define CORVELMANTA_TOOLS_EXPAND_ROUNDTRIP_H_
 
