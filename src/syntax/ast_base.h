@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,14 +35,63 @@ using token::Spacing;
 using token::Span;
 using token::TokenStream;
 
-// An owned child node. Empty where the grammar makes the child optional and
-// the field's comment says so.
+// An owned child node: a move-only owning pointer, empty where the grammar
+// makes the child optional and the field's comment says so. It is our own
+// rather than std::unique_ptr because the tree has hundreds of node types
+// and each instantiation should cost the compiler as little as possible.
+// Assigning releases the source before freeing the old node, so
+// `node = std::move(node->child)` is safe.
 template <class T>
-using Box = std::unique_ptr<T>;
+class Box {
+ public:
+  constexpr Box() noexcept = default;
+  constexpr Box(std::nullptr_t) noexcept {}  // NOLINT
+  explicit Box(T* owned) noexcept : p_(owned) {}
+  Box(Box&& other) noexcept : p_(other.release()) {}
+  template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+  Box(Box<U>&& other) noexcept : p_(other.release()) {}  // NOLINT
+  Box& operator=(Box&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+  Box& operator=(Box<U>&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  Box& operator=(std::nullptr_t) noexcept {
+    reset();
+    return *this;
+  }
+  Box(const Box&) = delete;
+  Box& operator=(const Box&) = delete;
+  ~Box() { delete p_; }
+
+  T& operator*() const { return *p_; }
+  T* operator->() const { return p_; }
+  T* get() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  T* release() noexcept {
+    T* p = p_;
+    p_ = nullptr;
+    return p;
+  }
+  void reset(T* owned = nullptr) noexcept {
+    T* old = p_;
+    p_ = owned;
+    delete old;
+  }
+
+  friend bool operator==(const Box& b, std::nullptr_t) { return b.p_ == nullptr; }
+  friend bool operator!=(const Box& b, std::nullptr_t) { return b.p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
 
 template <class T, class... Args>
 Box<T> make_box(Args&&... args) {
-  return std::make_unique<T>(std::forward<Args>(args)...);
+  return Box<T>(new T(std::forward<Args>(args)...));
 }
 
 // Kind-based casts for the node families (Type, Expr, Pat, Item, ...): each

@@ -61,10 +61,6 @@ enum class Prec : uint8_t {
 
 Prec next_prec(Prec p) { return static_cast<Prec>(static_cast<uint8_t>(p) + 1); }
 
-template <class T>
-Result<Box<Expr>> expr_result(Box<T> node) {
-  return Box<Expr>(std::move(node));
-}
 
 // Keywords that can never begin an expression.
 bool is_non_expr_keyword(std::string_view w) {
@@ -81,7 +77,7 @@ bool is_non_expr_keyword(std::string_view w) {
 
 // Reserved words that are neither paths nor handled by the atom parser
 // (they start their own expressions or none at all).
-bool is_reserved_word(std::string_view w) {
+bool is_expr_reserved_word(std::string_view w) {
   static constexpr std::string_view kWords[] = {
       "break", "const",  "continue", "for",    "if",    "let",   "loop", "match",
       "move",  "return", "static",   "unsafe", "while", "yield", "box",  "become",
@@ -135,7 +131,7 @@ bool can_begin_expr(const Cursor& in, Res res, uint32_t n = 0) {
 
 // Whether the next tokens start a path expression (and so maybe a macro
 // invocation or a struct literal).
-bool peek_path_start(const Cursor& in) {
+bool peek_expr_path_start(const Cursor& in) {
   if (peek_colon2(in) || in.peek_punct('<')) return true;
   const TokenEntry* e = in.peek_entry();
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
@@ -148,7 +144,7 @@ bool peek_path_start(const Cursor& in) {
              in.peek_punct('|', 1));
   }
   if (w == "try") return !in.peek_group(Delimiter::Brace, 1);
-  return !is_reserved_word(w);
+  return !is_expr_reserved_word(w);
 }
 
 // An expression after which a statement may end without `;`, and which in
@@ -325,7 +321,7 @@ CM_NOINLINE Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box
   return expr_result(std::move(e));
 }
 
-bool peek_range_op(const Cursor& in) {
+bool peek_expr_range_op(const Cursor& in) {
   return peek_joint(in, '.', '.') && !peek_joint(in, '.', '.', 1);
 }
 
@@ -344,7 +340,7 @@ CM_NOINLINE Result<Box<Expr>> finish_range(Cursor& in, Depth& depth, Res res, Bo
 // RangeExpression: Expression? (`..` | `..=`) Expression?
 // Both operands bind tighter than `..`; `a..b..c` is an error.
 Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
-  if (peek_range_op(in)) {
+  if (peek_expr_range_op(in)) {
     CM_TRY(Box<Expr> e, finish_range(in, depth, res, nullptr));
     prepend_attrs(*e, std::move(attrs));
     return e;
@@ -358,7 +354,7 @@ Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attr
 
 CM_NOINLINE Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
-  if (!peek_range_op(in)) return lhs;
+  if (!peek_expr_range_op(in)) return lhs;
   return finish_range(in, depth, res, std::move(lhs));
 }
 
@@ -462,7 +458,7 @@ CM_NOINLINE Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res,
       CM_TRY(e->expr, unary(in, depth, operand_res, {}));
       return expr_result(std::move(e));
     }
-    if (peek_range_op(in)) {
+    if (peek_expr_range_op(in)) {
       // `&..` and `-..1`: a range in operand position takes an operand of
       // its own level only.
       CM_TRY(Box<Expr> e, finish_range(in, depth, operand_res, nullptr));
@@ -675,7 +671,7 @@ CM_NOINLINE Result<Box<Expr>> path_expr(Cursor& in, Depth& depth, Res res) {
 }
 
 // GroupedExpression `(e)`, TupleExpression `()` `(e,)` `(a, b)`.
-CM_NOINLINE Result<Box<Expr>> paren_or_tuple(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Expr>> paren_or_tuple_expr(Cursor& in, Depth& depth) {
   Cursor content = in;
   Delim paren = in.bump_group(&content);
   if (content.at_end()) {
@@ -1044,7 +1040,7 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     case TokenKind::Open:
       switch (static_cast<Delimiter>(e0->flags)) {
         case Delimiter::Parenthesis:
-          return paren_or_tuple(in, depth);
+          return paren_or_tuple_expr(in, depth);
         case Delimiter::Bracket:
           return array(in, depth);
         case Delimiter::Brace:
@@ -1102,7 +1098,7 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
   }
   if (w == "box" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, false);
   if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, true);
-  if (is_reserved_word(w)) return in.error_expected("expression");
+  if (is_expr_reserved_word(w)) return in.error_expected("expression");
   return path_expr(in, depth, res);
 }
 
@@ -1194,7 +1190,7 @@ CM_NOINLINE Result<Box<Stmt>> stmt(Cursor& in, Depth& depth) {
     CM_TRY(s->item, parse_item_after_attributes(in, depth, std::move(attrs)));
     return Box<Stmt>(std::move(s));
   }
-  if (peek_path_start(in)) return path_stmt(in, depth, std::move(attrs));
+  if (peek_expr_path_start(in)) return path_stmt(in, depth, std::move(attrs));
   CM_TRY(Box<Expr> e, expr_full(in, depth, kStmt, std::move(attrs)));
   return finish_expr_stmt(in, std::move(e));
 }

@@ -7,18 +7,8 @@
 #include <string_view>
 
 #include "src/syntax/cursor.h"
+#include "src/syntax/parse_type_internal.h"
 
-// Keeps a parser function out of its callers. The recursive descent goes
-// through a few small functions per level of nesting; the many-case ones
-// are kept out of line so that their locals do not enlarge the frames of
-// every level.
-#if defined(__GNUC__) || defined(__clang__)
-#define CM_NOINLINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define CM_NOINLINE __declspec(noinline)
-#else
-#define CM_NOINLINE
-#endif
 
 namespace cm::syntax::expr_internal {
 
@@ -36,11 +26,10 @@ inline bool peek_joint(const Cursor& in, char ch, char next, uint32_t n = 0) {
          in.peek_punct(next, n + 1);
 }
 
-inline bool peek_colon2(const Cursor& in, uint32_t n = 0) { return peek_joint(in, ':', ':', n); }
-
-// A single `:`, not the start of `::`.
-inline bool peek_single_colon(const Cursor& in, uint32_t n = 0) {
-  return in.peek_punct(':', n) && !peek_colon2(in, n);
+// A node of an expression family as a Result of the family's base.
+template <class T>
+Result<Box<Expr>> expr_result(Box<T> node) {
+  return Box<Expr>(std::move(node));
 }
 
 // `..` that is not the start of `..=` or `...`.

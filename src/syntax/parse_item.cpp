@@ -44,7 +44,7 @@ struct ItemHead {
 
 // Strict and reserved keywords of every edition: what cannot be a name
 // after a contextual keyword such as `union`.
-bool is_keyword(std::string_view word) {
+bool is_item_keyword(std::string_view word) {
   static constexpr std::array<std::string_view, 52> kKeywords = {
       "as",    "async",  "await",    "break",   "const", "continue", "crate", "dyn",    "else",
       "enum",  "extern", "false",    "fn",      "for",   "if",       "impl",  "in",     "let",
@@ -63,7 +63,7 @@ bool peek_plain_ident(const Cursor& in, uint32_t n) {
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
   if (e->flags != 0) return true;
-  return !is_keyword(in.stream().buffer().text_of(*e));
+  return !is_item_keyword(in.stream().buffer().text_of(*e));
 }
 
 // `::` starting at the n-th tree ahead.

@@ -21,10 +21,6 @@ Result<Box<Pat>> pat_result(Box<T> node) {
   return Box<Pat>(std::move(node));
 }
 
-template <class T>
-Result<Box<Expr>> expr_result(Box<T> node) {
-  return Box<Expr>(std::move(node));
-}
 
 Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow_range);
 
@@ -35,7 +31,7 @@ bool is_path_word(std::string_view w) {
 }
 
 // Keywords that cannot start a path in a pattern.
-bool is_keyword(std::string_view w) {
+bool is_pat_keyword(std::string_view w) {
   static constexpr std::string_view kWords[] = {
       "as",    "break",  "const",    "continue", "else",   "enum",  "extern", "fn",     "for",
       "if",    "impl",   "in",       "let",      "loop",   "match", "mod",    "move",   "mut",
@@ -49,13 +45,13 @@ bool is_keyword(std::string_view w) {
   return false;
 }
 
-bool peek_path_start(const Cursor& in, uint32_t n = 0) {
+bool peek_pat_path_start(const Cursor& in, uint32_t n = 0) {
   if (peek_colon2(in, n) || in.peek_punct('<', n)) return true;
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
   if (e->flags != 0) return true;
   std::string_view w = in.stream().buffer().text_of(*e);
-  return w != "_" && !is_keyword(w);
+  return w != "_" && !is_pat_keyword(w);
 }
 
 bool peek_literal_at(const Cursor& in, uint32_t n) { return in.peek_literal(n); }
@@ -67,7 +63,7 @@ bool peek_range_bound(const Cursor& in) {
   if (in.peek_punct('-') && peek_literal_at(in, 1)) return true;
   if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) return true;
   if (in.peek_group(Delimiter::None)) return true;
-  return peek_path_start(in);
+  return peek_pat_path_start(in);
 }
 
 // A literal, with an optional `-` before it (LiteralPattern), as an
@@ -114,7 +110,7 @@ CM_NOINLINE Result<Box<Expr>> range_bound(Cursor& in, Depth& depth) {
     return expr_result(std::move(c));
   }
   if (in.peek_group(Delimiter::None)) return group_bound(in, depth);
-  if (peek_path_start(in)) return path_bound(in, depth);
+  if (peek_pat_path_start(in)) return path_bound(in, depth);
   return in.error_expected("pattern");
 }
 
@@ -136,7 +132,7 @@ CM_NOINLINE Result<Box<Pat>> finish_range(Cursor& in, Depth& depth, Box<Expr> st
 }
 
 // `..`, `..=` or `...` n trees ahead.
-bool peek_range_op(const Cursor& in, uint32_t n = 0) { return peek_joint(in, '.', '.', n); }
+bool peek_pat_range_op(const Cursor& in, uint32_t n = 0) { return peek_joint(in, '.', '.', n); }
 
 // `..` followed by a range bound: a range without a start (`..5`, `..X`),
 // not the rest pattern.
@@ -151,7 +147,7 @@ bool peek_range_bound_after_dot2(const Cursor& in) {
 // ConstBlock pattern.
 CM_NOINLINE Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> bound,
                                             bool allow_range) {
-  if (allow_range && peek_range_op(in)) return finish_range(in, depth, std::move(bound));
+  if (allow_range && peek_pat_range_op(in)) return finish_range(in, depth, std::move(bound));
   switch (bound->kind) {
     case ExprKind::Path: {
       auto p = make_box<PatPath>();
@@ -190,7 +186,7 @@ CM_NOINLINE Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out,
 }
 
 // TuplePattern `(a, b)` `(a,)` `()` `(..)`, GroupedPattern `(p)`.
-CM_NOINLINE Result<Box<Pat>> paren_or_tuple(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<Box<Pat>> paren_or_tuple_pat(Cursor& in, Depth& depth) {
   Cursor content = in;
   Delim paren = in.bump_group(&content);
   auto t = make_box<PatTuple>();
@@ -219,7 +215,7 @@ CM_NOINLINE Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
   auto p = make_box<PatIdent>();
   if (in.peek_keyword("ref")) p->ref_token = in.bump_ident();
   if (in.peek_keyword("mut")) p->mut_token = in.bump_ident();
-  if (!in.peek_ident() || keyword_at(in) == "_" || is_keyword(keyword_at(in))) {
+  if (!in.peek_ident() || keyword_at(in) == "_" || is_pat_keyword(keyword_at(in))) {
     return in.error_expected("identifier");
   }
   p->ident = in.bump_ident();
@@ -314,7 +310,7 @@ CM_NOINLINE Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, bool allo
   uint32_t start = in.position();
   Cursor after = in;
   after.skip_tree();
-  if (allow_range && peek_range_op(after)) {
+  if (allow_range && peek_pat_range_op(after)) {
     CM_TRY(Box<Expr> bound, group_bound(in, depth));
     return finish_range(in, depth, std::move(bound));
   }
@@ -347,7 +343,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
     case TokenKind::Open:
       switch (static_cast<Delimiter>(e0->flags)) {
         case Delimiter::Parenthesis:
-          return paren_or_tuple(in, depth);
+          return paren_or_tuple_pat(in, depth);
         case Delimiter::Bracket:
           return slice(in, depth);
         case Delimiter::None:
@@ -368,7 +364,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
         CM_TRY(r->pat, pat_no_top_alt(in, depth, false));
         return pat_result(std::move(r));
       }
-      if (peek_range_op(in)) {
+      if (peek_pat_range_op(in)) {
         // `..` alone is the rest pattern; `..=X`, `...X` and `..X` are
         // ranges without a start.
         if (peek_dot2_eq_or_dot3(in) || peek_range_bound_after_dot2(in)) {
@@ -389,7 +385,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
     // A raw identifier binds, unless a path goes on from it.
     if (peek_colon2(in, 1) || in.peek_group(Delimiter::Parenthesis, 1) ||
         in.peek_group(Delimiter::Brace, 1) || in.peek_punct('!', 1) ||
-        (allow_range && peek_range_op(in, 1))) {
+        (allow_range && peek_pat_range_op(in, 1))) {
       return path_pat(in, depth, allow_range);
     }
     return ident_pat(in, depth);
@@ -414,10 +410,10 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
     v->tokens = in.consumed_since(start);
     return pat_result(std::move(v));
   }
-  if (is_keyword(w)) return in.error_expected("pattern");
+  if (is_pat_keyword(w)) return in.error_expected("pattern");
   bool path_goes_on = peek_colon2(in, 1) || in.peek_group(Delimiter::Parenthesis, 1) ||
                       in.peek_group(Delimiter::Brace, 1) || in.peek_punct('!', 1) ||
-                      (allow_range && peek_range_op(in, 1));
+                      (allow_range && peek_pat_range_op(in, 1));
   if (path_goes_on || is_path_word(w)) return path_pat(in, depth, allow_range);
   return ident_pat(in, depth);
 }

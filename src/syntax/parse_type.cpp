@@ -45,7 +45,7 @@ constexpr bool reserved_words_sorted() {
 }
 static_assert(reserved_words_sorted(), "kReservedWords must stay sorted");
 
-bool is_reserved_word(std::string_view word) {
+bool is_type_reserved_word(std::string_view word) {
   size_t lo = 0;
   size_t hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
   while (lo < hi) {
@@ -79,16 +79,6 @@ const TokenEntry* peek_none_group_of(const Cursor& in, uint32_t n, uint32_t len)
 
 Error expected(const Cursor& in, std::string_view what) { return in.error_expected(what); }
 
-bool peek_colon2(const Cursor& in, uint32_t n) {
-  const TokenEntry* e = in.peek_entry(n);
-  if (e == nullptr || e->kind != TokenKind::Punct || e->ch != ':' || e->flags == 0) return false;
-  return in.peek_punct(':', n + 1);
-}
-
-bool peek_single_colon(const Cursor& in, uint32_t n) {
-  return in.peek_punct(':', n) && !peek_colon2(in, n);
-}
-
 bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
   for (size_t i = 0; i < op.size(); ++i) {
     const TokenEntry* e = in.peek_entry(n + static_cast<uint32_t>(i));
@@ -102,7 +92,7 @@ bool peek_path_segment(const Cursor& in, uint32_t n) {
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
   if (e->flags != 0) return true;
-  return !is_reserved_word(in.stream().buffer().text_of(*e));
+  return !is_type_reserved_word(in.stream().buffer().text_of(*e));
 }
 
 bool peek_path_start(const Cursor& in, uint32_t n) {

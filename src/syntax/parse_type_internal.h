@@ -9,11 +9,14 @@
 
 #include "src/syntax/parse.h"
 
-// Keeps a rarely taken branch's locals out of the frames on the recursive
-// paths (`Vec<Vec<...>>`, `&&&T`): each level of nesting costs the sum of
-// the frames between two type entries.
-#if defined(__GNUC__)
+// Keeps a parser function out of its callers. The recursive descent goes
+// through a few small functions per level of nesting (`Vec<Vec<...>>`,
+// `&&&T`, `((x))`); the many-case ones are kept out of line so that their
+// locals do not enlarge the frames of every level.
+#if defined(__GNUC__) || defined(__clang__)
 #define CM_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define CM_NOINLINE __declspec(noinline)
 #else
 #define CM_NOINLINE
 #endif
@@ -25,9 +28,15 @@ namespace cm::syntax {
 CM_NOINLINE Error expected(const Cursor& in, std::string_view what);
 
 // `::` at tree `n`: a joint `:` and a `:`.
-bool peek_colon2(const Cursor& in, uint32_t n = 0);
+inline bool peek_colon2(const Cursor& in, uint32_t n = 0) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Punct || e->ch != ':' || e->flags == 0) return false;
+  return in.peek_punct(':', n + 1);
+}
 // `:` at tree `n` that is not the first half of `::`.
-bool peek_single_colon(const Cursor& in, uint32_t n = 0);
+inline bool peek_single_colon(const Cursor& in, uint32_t n = 0) {
+  return in.peek_punct(':', n) && !peek_colon2(in, n);
+}
 // The punctuation run `op` starting at tree `n`, joint inside.
 bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op);
 // An identifier that may be a path segment or a name: raw, or not a

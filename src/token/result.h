@@ -10,7 +10,8 @@
 
 #include <string>
 #include <utility>
-#include <variant>
+#include <memory>
+#include <new>
 
 #include "src/token/span.h"
 
@@ -36,24 +37,38 @@ struct Error {
 };
 
 // A T or an Error. Converts implicitly from either, so that parsers can
-// `return value;` and `return error;` alike.
+// `return value;` and `return error;` alike. A plain union rather than
+// std::variant: every parser returns one, and each instantiation should cost
+// the compiler little. The error, the rare case, lives on the heap.
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT
-  Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  Result(T value) { new (&value_) T(std::move(value)); }  // NOLINT
+  Result(Error error) : error_(std::make_unique<Error>(std::move(error))) {}  // NOLINT
+  Result(Result&& other) noexcept : error_(std::move(other.error_)) {
+    if (!error_) new (&value_) T(std::move(other.value_));
+  }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  Result& operator=(Result&&) = delete;
+  ~Result() {
+    if (!error_) value_.~T();
+  }
 
-  bool ok() const { return v_.index() == 0; }
-  T& operator*() & { return std::get<0>(v_); }
-  const T& operator*() const& { return std::get<0>(v_); }
-  T&& operator*() && { return std::get<0>(std::move(v_)); }
-  T* operator->() { return &std::get<0>(v_); }
-  const T* operator->() const { return &std::get<0>(v_); }
-  const Error& error() const& { return std::get<1>(v_); }
-  Error&& error() && { return std::get<1>(std::move(v_)); }
+  bool ok() const { return !error_; }
+  T& operator*() & { return value_; }
+  const T& operator*() const& { return value_; }
+  T&& operator*() && { return std::move(value_); }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
+  const Error& error() const& { return *error_; }
+  Error&& error() && { return std::move(*error_); }
 
  private:
-  std::variant<T, Error> v_;
+  union {
+    T value_;
+  };
+  std::unique_ptr<Error> error_;
 };
 
 struct Unit {};
