@@ -1,16 +1,539 @@
-//! `#[corvelmanta]`: `async fn` in traits, usable through `dyn Trait`.
+//! `async fn` in traits that can be used as `dyn Trait`.
 //!
-//! This is the adapter between the compiler and the C++ engine that does the
-//! work. It flattens the attribute's arguments and the annotated item into
-//! the engine's wire records, runs the engine, and rebuilds the engine's
-//! answer as a `TokenStream`. It knows no Rust syntax: it converts, calls and
-//! converts back.
+//! Put `#[corvelmanta]` on a trait and on each of its impl blocks, and write
+//! `async fn` in both. Every `async fn` becomes an ordinary `fn` that returns
+//! a boxed future,
 //!
-//! Every token tree the adapter reads, from the arguments first and then
-//! from the item, is numbered in pre-order; its number is its span id. The
-//! trees are kept in that order, so that the engine can ask for a span (or a
-//! whole unchanged tree) by id. Both conversions walk the streams with an
-//! explicit stack, never by recursion over nesting depth.
+//! ```text
+//! ::core::pin::Pin<Box<dyn ::core::future::Future<Output = T> + ::core::marker::Send + 'corvelmanta>>
+//! ```
+//!
+//! so the trait stays object safe: `Box<dyn Trait>`, `&dyn Trait` and
+//! `Arc<dyn Trait>` work, and the futures can be spawned on a multi-threaded
+//! executor. `#[corvelmanta(?Send)]` leaves out the `Send` bound. The crate
+//! has no Rust dependencies and works with any executor; the examples below
+//! bring a ten-line one of their own.
+//!
+//! # Quick start
+//!
+//! ```
+//! use std::collections::HashMap;
+//!
+//! use corvelmanta::corvelmanta;
+//!
+//! #[corvelmanta]
+//! pub trait Store: Sync {
+//!     async fn get(&self, key: &str) -> Option<String>;
+//!
+//!     async fn contains(&self, key: &str) -> bool {
+//!         self.get(key).await.is_some()
+//!     }
+//! }
+//!
+//! struct Memory(HashMap<String, String>);
+//!
+//! #[corvelmanta]
+//! impl Store for Memory {
+//!     async fn get(&self, key: &str) -> Option<String> {
+//!         self.0.get(key).cloned()
+//!     }
+//! }
+//!
+//! struct Empty;
+//!
+//! #[corvelmanta]
+//! impl Store for Empty {
+//!     async fn get(&self, _key: &str) -> Option<String> {
+//!         None
+//!     }
+//! }
+//!
+//! # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//! #     struct Unpark(std::thread::Thread);
+//! #     impl std::task::Wake for Unpark {
+//! #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//! #     }
+//! #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//! #     let mut cx = std::task::Context::from_waker(&waker);
+//! #     let mut future = Box::pin(future);
+//! #     loop {
+//! #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//! #             std::task::Poll::Ready(output) => return output,
+//! #             std::task::Poll::Pending => std::thread::park(),
+//! #         }
+//! #     }
+//! # }
+//! let stores: Vec<Box<dyn Store>> = vec![
+//!     Box::new(Memory(HashMap::from([("a".to_string(), "1".to_string())]))),
+//!     Box::new(Empty),
+//! ];
+//! let found: Vec<bool> = stores.iter().map(|s| block_on(s.contains("a"))).collect();
+//! assert_eq!(found, [true, false]);
+//! assert_eq!(block_on(stores[0].get("a")).as_deref(), Some("1"));
+//! ```
+//!
+//! The attribute goes on the trait and on every impl of it: an impl without it
+//! would have to spell out the boxed signatures by hand. Other items of the
+//! trait and the impl (plain `fn`s, constants, associated types, macro calls)
+//! are left as they are.
+//!
+//! # Futures that are not `Send`
+//!
+//! A future that holds an `Rc`, a `RefCell` borrow or another non-`Send` value
+//! across an `.await` cannot be `Send`. `#[corvelmanta(?Send)]` makes every
+//! future of the item `Pin<Box<dyn Future<Output = T> + 'corvelmanta>>`; write
+//! it on the trait and on its impls alike, since the signatures must match.
+//!
+//! ```
+//! use std::rc::Rc;
+//!
+//! use corvelmanta::corvelmanta;
+//!
+//! #[corvelmanta(?Send)]
+//! pub trait Greet {
+//!     async fn greet(&self, name: Rc<str>) -> String;
+//! }
+//!
+//! struct English;
+//!
+//! #[corvelmanta(?Send)]
+//! impl Greet for English {
+//!     async fn greet(&self, name: Rc<str>) -> String {
+//!         format!("hello, {}", name)
+//!     }
+//! }
+//!
+//! # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//! #     struct Unpark(std::thread::Thread);
+//! #     impl std::task::Wake for Unpark {
+//! #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//! #     }
+//! #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//! #     let mut cx = std::task::Context::from_waker(&waker);
+//! #     let mut future = Box::pin(future);
+//! #     loop {
+//! #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//! #             std::task::Poll::Ready(output) => return output,
+//! #             std::task::Poll::Pending => std::thread::park(),
+//! #         }
+//! #     }
+//! # }
+//! let greeter: Box<dyn Greet> = Box::new(English);
+//! assert_eq!(block_on(greeter.greet(Rc::from("you"))), "hello, you");
+//! ```
+//!
+//! # Default bodies, and what they ask of `Self`
+//!
+//! An `async fn` of the trait may have a default body; impls that leave the
+//! function out get it. The future of a default body holds the receiver, and
+//! for the future to be `Send` the receiver must be: `&Self` is `Send` only
+//! when `Self: Sync`, and `&mut Self`, `Self` or `Box<Self>` only when
+//! `Self: Send`. So the macro adds that bound to the function's where clause:
+//!
+//! | receiver of the default body | bound on `Self` |
+//! |---|---|
+//! | `&self` | `Self: Sync` |
+//! | `&mut self`, `self`, `self: Box<Self>`, `self: Pin<&mut Self>`, no receiver but `Self` used | `Self: Send` |
+//! | `self: Arc<Self>` | `Self: Sync + Send` |
+//!
+//! A bound that a supertrait already gives is left out, and `?Send` adds none.
+//! The bounds matter for `dyn`: with `trait Store { .. }` the default
+//! `contains(&self)` can be called only on `dyn Store + Sync`, while
+//! `trait Store: Sync { .. }` (as above) makes it callable on every
+//! `dyn Store`. Functions without a default body, and all functions of an
+//! impl, get no such bound.
+//!
+//! ```
+//! use corvelmanta::corvelmanta;
+//!
+//! #[corvelmanta]
+//! pub trait Counter: Send {
+//!     fn count(&mut self) -> &mut u32;
+//!
+//!     async fn bump(&mut self, by: u32) -> u32 {
+//!         *self.count() += by;
+//!         *self.count()
+//!     }
+//! }
+//!
+//! struct Clicks(u32);
+//!
+//! #[corvelmanta]
+//! impl Counter for Clicks {
+//!     fn count(&mut self) -> &mut u32 {
+//!         &mut self.0
+//!     }
+//! }
+//!
+//! # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//! #     struct Unpark(std::thread::Thread);
+//! #     impl std::task::Wake for Unpark {
+//! #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//! #     }
+//! #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//! #     let mut cx = std::task::Context::from_waker(&waker);
+//! #     let mut future = Box::pin(future);
+//! #     loop {
+//! #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//! #             std::task::Poll::Ready(output) => return output,
+//! #             std::task::Poll::Pending => std::thread::park(),
+//! #         }
+//! #     }
+//! # }
+//! let mut counter: Box<dyn Counter> = Box::new(Clicks(1));
+//! assert_eq!(block_on(counter.bump(2)), 3);
+//! assert_eq!(block_on(counter.bump(4)), 7);
+//! ```
+//!
+//! # Lifetimes, generics and `impl Trait` arguments
+//!
+//! Every elided lifetime of a parameter's references, and every `'_` in a
+//! reference or a generic argument, gets a name (`'life0`, `'life1`, ...),
+//! and the future may borrow every parameter for its whole life,
+//! `'corvelmanta`. Named lifetimes and type parameters of the function
+//! are kept and required to outlive the future; an `impl Trait` parameter
+//! gets `+ 'corvelmanta`. What the future holds must be `Send` (unless
+//! `?Send`), so an `impl Trait` or generic parameter usually needs a `Send`
+//! bound.
+//!
+//! ```
+//! use corvelmanta::corvelmanta;
+//!
+//! #[corvelmanta]
+//! pub trait Text: Sync {
+//!     async fn longer<'a>(&self, a: &'a str, b: &'a str) -> &'a str;
+//!
+//!     async fn total(&self, values: impl IntoIterator<Item = u32> + Send) -> u32
+//!     where
+//!         Self: Sized;
+//! }
+//!
+//! struct Plain;
+//!
+//! #[corvelmanta]
+//! impl Text for Plain {
+//!     async fn longer<'a>(&self, a: &'a str, b: &'a str) -> &'a str {
+//!         if b.len() > a.len() { b } else { a }
+//!     }
+//!
+//!     async fn total(&self, values: impl IntoIterator<Item = u32> + Send) -> u32
+//!     where
+//!         Self: Sized,
+//!     {
+//!         values.into_iter().sum()
+//!     }
+//! }
+//!
+//! # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//! #     struct Unpark(std::thread::Thread);
+//! #     impl std::task::Wake for Unpark {
+//! #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//! #     }
+//! #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//! #     let mut cx = std::task::Context::from_waker(&waker);
+//! #     let mut future = Box::pin(future);
+//! #     loop {
+//! #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//! #             std::task::Poll::Ready(output) => return output,
+//! #             std::task::Poll::Pending => std::thread::park(),
+//! #         }
+//! #     }
+//! # }
+//! let text: &dyn Text = &Plain;
+//! assert_eq!(block_on(text.longer("ab", "abc")), "abc");
+//! assert_eq!(block_on(Plain.total(vec![1, 2, 3])), 6);
+//! ```
+//!
+//! An `impl Trait` parameter makes the function generic, as does a type
+//! parameter (`async fn put<T: Send>(&self, value: T)`, which gets
+//! `T: 'corvelmanta`). As for any generic method, the trait is then usable
+//! as `dyn` only if that function says `where Self: Sized`, as `total` does;
+//! it is called on the concrete types.
+//!
+//! # What one function becomes
+//!
+//! In an impl block,
+//!
+//! ```text
+//! async fn get(&self, key: &str) -> Option<String> {
+//!     self.0.get(key).cloned()
+//! }
+//! ```
+//!
+//! becomes
+//!
+//! ```text
+//! #[allow(clippy::async_yields_async, clippy::diverging_sub_expression,
+//!         clippy::let_unit_value, clippy::no_effect_underscore_binding,
+//!         clippy::shadow_same, clippy::type_complexity,
+//!         clippy::type_repetition_in_bounds, clippy::used_underscore_binding)]
+//! fn get<'life0, 'life1, 'corvelmanta>(
+//!     &'life0 self,
+//!     key: &'life1 str,
+//! ) -> ::core::pin::Pin<Box<
+//!     dyn ::core::future::Future<Output = Option<String>> + ::core::marker::Send + 'corvelmanta,
+//! >>
+//! where
+//!     'life0: 'corvelmanta,
+//!     'life1: 'corvelmanta,
+//!     Self: 'corvelmanta,
+//! {
+//!     Box::pin(async move {
+//!         if let ::core::option::Option::Some(__ret) =
+//!             ::core::option::Option::None::<Option<String>>
+//!         {
+//!             return __ret;
+//!         }
+//!         let __self = self;
+//!         let __ret: Option<String> = { __self.0.get(key).cloned() };
+//!         #[allow(unreachable_code)]
+//!         __ret
+//!     })
+//! }
+//! ```
+//!
+//! The body runs inside `async move`, with `self` renamed `__self` (a future
+//! cannot hold a variable named `self`); each parameter that is not a
+//! reference is moved into the future by a `let`, and a parameter written as a
+//! pattern (`(a, b): (u8, u8)`, `_: u8`) is named `__arg1`, `__arg2`, ... in
+//! the signature and destructured inside. The `if let` on `None` gives the
+//! async block the declared return type, so that `return` and `?` in the body
+//! are checked against it. In a trait the function also gets `#[must_use]`, and
+//! a default body the `Self` bound described above.
+//! `corvelmanta-expand` (see below) prints the expansion of a whole file.
+//!
+//! # Known limits
+//!
+//! The macro rewrites tokens before the compiler knows any types, and a few
+//! forms come out wrong. Each has a way around it.
+//!
+//! - **References in callback parameter types.** The elided lifetimes inside
+//!   `impl Fn(&str)`, `Box<dyn Fn(&str)>` or `fn(&u8) -> &u8` are named like
+//!   those of the parameters, so the callback only takes references that
+//!   outlive the future, and a reference to a local of the body is refused:
+//!
+//!   ```compile_fail
+//!   # use corvelmanta::corvelmanta;
+//!   #[corvelmanta]
+//!   pub trait Visit: Sync {
+//!       async fn visit(&self, f: impl Fn(&str) -> usize + Send) -> usize;
+//!   }
+//!   # struct S;
+//!   #[corvelmanta]
+//!   impl Visit for S {
+//!       async fn visit(&self, f: impl Fn(&str) -> usize + Send) -> usize {
+//!           let local = String::from("abc");
+//!           f(&local)
+//!       }
+//!   }
+//!   ```
+//!
+//!   Write a type parameter bounded with a named higher-ranked lifetime,
+//!   which the macro leaves alone:
+//!
+//!   ```
+//!   # use corvelmanta::corvelmanta;
+//!   #[corvelmanta]
+//!   pub trait Visit: Sync {
+//!       async fn visit<F>(&self, f: F) -> usize
+//!       where
+//!           F: for<'a> Fn(&'a str) -> usize + Send;
+//!   }
+//!   # struct S;
+//!   #[corvelmanta]
+//!   impl Visit for S {
+//!       async fn visit<F>(&self, f: F) -> usize
+//!       where
+//!           F: for<'a> Fn(&'a str) -> usize + Send,
+//!       {
+//!           let local = String::from("abc");
+//!           f(&local)
+//!       }
+//!   }
+//!   # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//!   #     struct Unpark(std::thread::Thread);
+//!   #     impl std::task::Wake for Unpark {
+//!   #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//!   #     }
+//!   #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//!   #     let mut cx = std::task::Context::from_waker(&waker);
+//!   #     let mut future = Box::pin(future);
+//!   #     loop {
+//!   #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//!   #             std::task::Poll::Ready(output) => return output,
+//!   #             std::task::Poll::Pending => std::thread::park(),
+//!   #         }
+//!   #     }
+//!   # }
+//!   assert_eq!(block_on(S.visit(|s: &str| s.len())), 3);
+//!   ```
+//!
+//! - **`'_` in a trait object's bound.** In `f: Box<dyn Fn() -> u8 + Send + '_>`
+//!   the `'_` is not named, so the future may not hold `f`. Name the lifetime:
+//!   `async fn run<'a>(&self, f: Box<dyn Fn() -> u8 + Send + 'a>) -> u8`.
+//!
+//!   ```
+//!   # use corvelmanta::corvelmanta;
+//!   #[corvelmanta]
+//!   pub trait Run: Sync {
+//!       async fn run<'a>(&self, f: Box<dyn Fn() -> u8 + Send + 'a>) -> u8;
+//!   }
+//!   # struct S;
+//!   #[corvelmanta]
+//!   impl Run for S {
+//!       async fn run<'a>(&self, f: Box<dyn Fn() -> u8 + Send + 'a>) -> u8 {
+//!           f()
+//!       }
+//!   }
+//!   # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//!   #     struct Unpark(std::thread::Thread);
+//!   #     impl std::task::Wake for Unpark {
+//!   #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//!   #     }
+//!   #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//!   #     let mut cx = std::task::Context::from_waker(&waker);
+//!   #     let mut future = Box::pin(future);
+//!   #     loop {
+//!   #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//!   #             std::task::Poll::Ready(output) => return output,
+//!   #             std::task::Poll::Pending => std::thread::park(),
+//!   #         }
+//!   #     }
+//!   # }
+//!   let seven = 7;
+//!   assert_eq!(block_on(S.run(Box::new(|| seven))), 7);
+//!   ```
+//!
+//! - **Type parameters of a generic trait** that the impl's self type does not
+//!   contain are not required to outlive the future, which holds values of
+//!   them: `impl<T: Send> Repo<T> for Null` fails with "the parameter type `T`
+//!   may not live long enough". Bound them yourself,
+//!   `impl<T: Send + 'static> Repo<T> for Null`:
+//!
+//!   ```
+//!   # use corvelmanta::corvelmanta;
+//!   #[corvelmanta]
+//!   pub trait Repo<T: Send> {
+//!       async fn insert(&self, value: T) -> Option<T>;
+//!   }
+//!   # struct Null;
+//!   #[corvelmanta]
+//!   impl<T: Send + 'static> Repo<T> for Null {
+//!       async fn insert(&self, value: T) -> Option<T> {
+//!           Some(value)
+//!       }
+//!   }
+//!   # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//!   #     struct Unpark(std::thread::Thread);
+//!   #     impl std::task::Wake for Unpark {
+//!   #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//!   #     }
+//!   #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//!   #     let mut cx = std::task::Context::from_waker(&waker);
+//!   #     let mut future = Box::pin(future);
+//!   #     loop {
+//!   #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//!   #             std::task::Poll::Ready(output) => return output,
+//!   #             std::task::Poll::Pending => std::thread::park(),
+//!   #         }
+//!   #     }
+//!   # }
+//!   assert_eq!(block_on(Null.insert(5)), Some(5));
+//!   ```
+//!
+//! - **Lint attributes on parameters** stay on the parameter of the signature;
+//!   the `let` that moves it into the future carries only its `#[cfg]`s. So
+//!   `#[allow(unused_variables)] x: u8` still warns about `x` in the body. Put
+//!   the attribute on the function, or name the parameter `_x`.
+//!
+//! - **`self` inside a format string** (`format!("{self:?}")`) is part of a
+//!   string literal and is not renamed: it names the receiver that the future
+//!   has moved, which fails for every receiver that is not `Copy`
+//!   (`self: Box<Self>`, `&mut self`). Pass it as an argument,
+//!   `format!("{:?}", self)`:
+//!
+//!   ```
+//!   # use corvelmanta::corvelmanta;
+//!   #[corvelmanta]
+//!   pub trait Show: std::fmt::Debug + Send {
+//!       async fn show(self: Box<Self>) -> String {
+//!           format!("{:?}", self)
+//!       }
+//!   }
+//!   # #[derive(Debug)]
+//!   # struct Point(i32, i32);
+//!   # #[corvelmanta]
+//!   # impl Show for Point {}
+//!   # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//!   #     struct Unpark(std::thread::Thread);
+//!   #     impl std::task::Wake for Unpark {
+//!   #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//!   #     }
+//!   #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//!   #     let mut cx = std::task::Context::from_waker(&waker);
+//!   #     let mut future = Box::pin(future);
+//!   #     loop {
+//!   #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//!   #             std::task::Poll::Ready(output) => return output,
+//!   #             std::task::Poll::Pending => std::thread::park(),
+//!   #         }
+//!   #     }
+//!   # }
+//!   assert_eq!(block_on(Box::new(Point(1, 2)).show()), "Point(1, 2)");
+//!   ```
+//!
+//! - **Rust before 1.80** (1.63 among them) warns `where_clauses_object_safety`
+//!   ("the trait cannot be made into an object") when a trait whose default
+//!   bodies got a `Self: Sync` or `Self: Send` bound is used as `dyn`. The
+//!   compiler checks that lint at the crate's level only, so no attribute the
+//!   macro writes can silence it: add `#![allow(where_clauses_object_safety)]`
+//!   to the crate, or give the trait the supertrait (`trait Store: Sync`),
+//!   which removes the bound. Newer compilers accept the bound.
+//!
+//! # Errors
+//!
+//! The attribute accepts nothing or `?Send`; anything else is the error
+//! "expected #[corvelmanta] or #[corvelmanta(?Send)]". It goes on a trait or
+//! on an impl of a trait; on an inherent impl the error is "expected a trait
+//! impl", on any other item "expected one of: `unsafe`, `pub`, `trait`,
+//! `impl`". An item that does not parse reports where it stopped. In each
+//! case the item is replaced by the error alone.
+//!
+//! # `corvelmanta-expand`
+//!
+//! The package has one binary, which prints a Rust file with every
+//! `#[corvelmanta]` item expanded, formatted by `rustfmt` when it is on the
+//! path:
+//!
+//! ```text
+//! cargo install --path .        # from a checkout of this crate
+//! corvelmanta-expand src/lib.rs
+//! corvelmanta-expand --no-fmt - < src/lib.rs
+//! ```
+//!
+//! An item that the macro rejects is printed as the `compile_error!` the
+//! compiler would see and reported on standard error like a compiler error.
+//! The exit status is 0 when every item expanded, 1 when one gave an error and
+//! 2 on bad usage or a file that cannot be read. `--help` lists the options.
+//!
+//! # Requirements
+//!
+//! Rust 1.63 or newer, and a C++17 compiler: the macro's engine is C++, which
+//! the build script compiles with `c++` (or `g++`, or `clang++`, or `$CXX`,
+//! with `$CXXFLAGS`).
+//!
+
+// This file is the adapter between the compiler and the C++ engine that does
+// the work. It flattens the attribute's arguments and the annotated item into
+// the engine's wire records, runs the engine, and rebuilds the engine's
+// answer as a `TokenStream`. It knows no Rust syntax: it converts, calls and
+// converts back.
+//
+// Every token tree the adapter reads, from the arguments first and then from
+// the item, is numbered in pre-order; its number is its span id. The trees
+// are kept in that order, so that the engine can ask for a span (or a whole
+// unchanged tree) by id. Both conversions walk the streams with an explicit
+// stack, never by recursion over nesting depth.
 
 #![deny(unsafe_code)]
 
@@ -32,6 +555,57 @@ use crate::wire::{EngineOutput, Outcome, WireStream, WireToken};
 /// stack, up to the nesting limit it checks.
 const ENGINE_STACK_BYTES: usize = 256 << 20;
 
+/// Makes the `async fn`s of a trait, or of an impl of it, usable through
+/// `dyn`.
+///
+/// Write `#[corvelmanta]` on the trait and on every impl of it, or
+/// `#[corvelmanta(?Send)]` on all of them for futures that are not `Send`.
+/// Each `async fn` becomes a `fn` returning
+/// `Pin<Box<dyn Future<Output = T> + Send + 'corvelmanta>>`, whose body is
+/// `Box::pin(async move { .. })`; everything else in the item is left as it
+/// is. The [crate documentation](crate) shows the expansion, what a default
+/// body asks of `Self`, and the known limits.
+///
+/// ```
+/// use corvelmanta::corvelmanta;
+///
+/// #[corvelmanta]
+/// trait Shape: Sync {
+///     async fn area(&self) -> f64;
+///
+///     async fn describe(&self) -> String {
+///         format!("area {:.1}", self.area().await)
+///     }
+/// }
+///
+/// struct Square(f64);
+///
+/// #[corvelmanta]
+/// impl Shape for Square {
+///     async fn area(&self) -> f64 {
+///         self.0 * self.0
+///     }
+/// }
+///
+/// # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+/// #     struct Unpark(std::thread::Thread);
+/// #     impl std::task::Wake for Unpark {
+/// #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+/// #     }
+/// #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+/// #     let mut cx = std::task::Context::from_waker(&waker);
+/// #     let mut future = Box::pin(future);
+/// #     loop {
+/// #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+/// #             std::task::Poll::Ready(output) => return output,
+/// #             std::task::Poll::Pending => std::thread::park(),
+/// #         }
+/// #     }
+/// # }
+/// let shapes: Vec<Box<dyn Shape>> = vec![Box::new(Square(2.0)), Box::new(Square(0.5))];
+/// let described: Vec<String> = shapes.iter().map(|s| block_on(s.describe())).collect();
+/// assert_eq!(described, ["area 4.0", "area 0.2"]);
+/// ```
 #[proc_macro_attribute]
 pub fn corvelmanta(args: TokenStream, item: TokenStream) -> TokenStream {
     let mut inputs = InputTrees::default();
