@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/syntax/dump.h"
+#include "src/testing/syntax_dump.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 #include "src/syntax/visit.h"

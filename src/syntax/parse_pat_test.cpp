@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "src/syntax/dump.h"
+#include "src/testing/syntax_dump.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 #include "src/testing/big_stack.h"

@@ -14,8 +14,8 @@
 // `&a | b` is `((& a) | b)`.
 //
 // Dumping recurses over the tree: a very deep tree needs a deep stack.
-#ifndef CORVELMANTA_SYNTAX_DUMP_H_
-#define CORVELMANTA_SYNTAX_DUMP_H_
+#ifndef CORVELMANTA_TESTING_SYNTAX_DUMP_H_
+#define CORVELMANTA_TESTING_SYNTAX_DUMP_H_
 
 #include <string>
 
@@ -30,4 +30,4 @@ std::string dump(const Block& block);
 
 }  // namespace cm::syntax
 
-#endif  // CORVELMANTA_SYNTAX_DUMP_H_
+#endif  // CORVELMANTA_TESTING_SYNTAX_DUMP_H_

@@ -1,4 +1,4 @@
-#include "src/syntax/dump.h"
+#include "src/testing/syntax_dump.h"
 
 #include "src/syntax/print.h"
 
