@@ -54,7 +54,16 @@ class Cursor {
   // The non-raw identifier `word` (keywords are identifiers in the token model).
   bool peek_keyword(std::string_view word, uint32_t n = 0) const {
     const TokenEntry* e = peek_entry(n);
-    return e != nullptr && e->kind == TokenKind::Ident && e->flags == 0 && text(*e) == word;
+    if (e == nullptr || e->kind != TokenKind::Ident || e->flags != 0 || e->b != word.size()) {
+      return false;
+    }
+    // Keywords are a few characters long: a loop beats a call to memcmp,
+    // and the parser asks this of almost every token.
+    const char* text = stream_->buffer().text.data() + e->a;
+    for (size_t i = 0; i < word.size(); ++i) {
+      if (text[i] != word[i]) return false;
+    }
+    return true;
   }
   bool peek_punct(char ch, uint32_t n = 0) const {
     const TokenEntry* e = peek_entry(n);
