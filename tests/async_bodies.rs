@@ -265,7 +265,7 @@ macro_rules! show_by_block {
     ($t:ty, $body:block) => {
         #[corvelmanta]
         impl Show for $t {
-            async fn show(&self, x: &(dyn std::fmt::Display + Sync)) -> String $body
+            async fn show(&self, _x: &(dyn std::fmt::Display + Sync)) -> String $body
         }
     };
 }

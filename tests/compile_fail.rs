@@ -4,6 +4,13 @@
 //! `tests/ui/NAME.stderr`. `UPDATE_EXPECT=1` rewrites the `.stderr` files
 //! instead; review their diff like code.
 //!
+//! Those files hold the messages of the compiler they were recorded with.
+//! An older compiler words them otherwise, and sometimes reports other
+//! things: its expectations are in `tests/ui/rust-1.NN/NAME.stderr`, used
+//! when the directory for the running compiler's version exists (Rust 1.63's
+//! does). To record another version, create its directory and run the test
+//! with `UPDATE_EXPECT=1` and that compiler.
+//!
 //! The compiler must be the one that built the library, or it cannot load it:
 //! `$RUSTC` when set, else the `rustc` beside the cargo running this test,
 //! else `rustc` from the path. Fixtures are compiled with the crate's edition.
@@ -61,6 +68,25 @@ fn rustc() -> OsString {
     OsString::from("rustc")
 }
 
+/// Where the expected output for `rustc` is: `ui/rust-1.NN` for Rust 1.NN
+/// when that directory exists, else `ui` itself.
+fn expectations(ui: &Path, rustc: &OsString) -> PathBuf {
+    let version = Command::new(rustc)
+        .arg("--version")
+        .output()
+        .map(|output| String::from_utf8_lossy(&output.stdout).into_owned())
+        .unwrap_or_default();
+    // `rustc 1.63.0 (...)` gives `1.63`.
+    let number = version.split_whitespace().nth(1).unwrap_or("");
+    let major_minor: Vec<&str> = number.split('.').take(2).collect();
+    let dir = ui.join(format!("rust-{}", major_minor.join(".")));
+    if major_minor.len() == 2 && dir.is_dir() {
+        dir
+    } else {
+        ui.to_path_buf()
+    }
+}
+
 /// Replaces what differs between machines and checkouts.
 fn normalise(stderr: &str, replacements: &[(String, &str)]) -> String {
     let mut text = stderr.replace("\r\n", "\n");
@@ -79,6 +105,7 @@ fn ui_fixtures() {
         .join("ui");
     let library = macro_library();
     let rustc = rustc();
+    let expected_dir = expectations(&ui, &rustc);
     let update = env::var_os("UPDATE_EXPECT").map_or(false, |v| v == "1");
     let out_dir = env::temp_dir().join(format!("corvelmanta-ui-{}", std::process::id()));
     fs::create_dir_all(&out_dir).expect("a temporary directory");
@@ -127,7 +154,7 @@ fn ui_fixtures() {
             failures.push(format!("{}: compiled, but must fail", name));
             continue;
         }
-        let expected_path = ui.join(format!("{}.stderr", name));
+        let expected_path = expected_dir.join(format!("{}.stderr", name));
         if update {
             fs::write(&expected_path, &stderr).expect("writable .stderr");
             continue;
@@ -135,9 +162,12 @@ fn ui_fixtures() {
         let expected = fs::read_to_string(&expected_path).unwrap_or_default();
         if expected != stderr {
             failures.push(format!(
-                "{}: stderr differs from {}.stderr (UPDATE_EXPECT=1 rewrites it)\n\
+                "{}: stderr differs from {} (UPDATE_EXPECT=1 rewrites it)\n\
                  --- expected\n{}\n--- got\n{}",
-                name, name, expected, stderr
+                name,
+                expected_path.display(),
+                expected,
+                stderr
             ));
         }
     }

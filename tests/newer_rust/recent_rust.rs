@@ -4,6 +4,7 @@
 //! inline consts (1.79), `&raw const` (1.82) and async closures (1.85). The rest of the suite builds with Rust 1.63; this
 //! file needs 1.85.
 
+#[path = "../common/mod.rs"]
 mod common;
 
 use std::ffi::CStr;
