@@ -313,7 +313,9 @@ def part_build(args, real_dir, report):
                 % (crate, profile, jobs, rep + 1, args.build_runs, load_average()))
             target = os.path.join(TARGET, "cold", crate)
             shutil.rmtree(target, ignore_errors=True)
-            cmd = ["cargo", "+stable", "build", "--offline", "-j", str(jobs),
+            # The library alone, as a user's build compiles a dependency: the
+            # package's binary (corvelmanta-expand) is not part of that.
+            cmd = ["cargo", "+stable", "build", "--lib", "--offline", "-j", str(jobs),
                    "--manifest-path", manifest, "--target-dir", target]
             if profile == "release":
                 cmd.append("--release")
