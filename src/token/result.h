@@ -43,19 +43,21 @@ struct Error {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) { new (&value_) T(std::move(value)); }  // NOLINT
+  Result(T value) : has_value_(true) { new (&value_) T(std::move(value)); }  // NOLINT
   Result(Error error) : error_(std::make_unique<Error>(std::move(error))) {}  // NOLINT
-  Result(Result&& other) noexcept : error_(std::move(other.error_)) {
-    if (!error_) new (&value_) T(std::move(other.value_));
+  // A moved-from error Result holds neither a value nor an error: has_value_
+  // keeps its destructor from destroying a value it never had.
+  Result(Result&& other) noexcept : error_(std::move(other.error_)), has_value_(other.has_value_) {
+    if (has_value_) new (&value_) T(std::move(other.value_));
   }
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;
   Result& operator=(Result&&) = delete;
   ~Result() {
-    if (!error_) value_.~T();
+    if (has_value_) value_.~T();
   }
 
-  bool ok() const { return !error_; }
+  bool ok() const { return has_value_; }
   T& operator*() & { return value_; }
   const T& operator*() const& { return value_; }
   T&& operator*() && { return std::move(value_); }
@@ -69,6 +71,7 @@ class [[nodiscard]] Result {
     T value_;
   };
   std::unique_ptr<Error> error_;
+  bool has_value_ = false;
 };
 
 struct Unit {};
