@@ -19,8 +19,9 @@
 //! binaries are never built), and the tool's sources would make every cold
 //! build of the macro slower. Its sources go to the binary's link command
 //! instead (`rustc-link-arg-bins`), whose C compiler driver (`cc`, `gcc` or
-//! `clang`) compiles them as C++ by their extension and links them with the
-//! engine archive. So they are compiled only when the binary is linked, by
+//! `clang`) compiles them as C++ by their extension, with `-std=c++17 -O2`
+//! (`CXX` and `CXXFLAGS` do not reach it), and links them with the engine
+//! archive. So they are compiled only when the binary is linked, by
 //! `cargo install`, `cargo build` of this package or its tests.
 //!
 //! The version of the Rust compiler becomes `cfg`s for the test suite:
