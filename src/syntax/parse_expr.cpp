@@ -375,7 +375,7 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
   for (;;) {
     if (keyword_at(in) == "as") {
       if (Prec::Cast < min) break;
-      if (!chain.extend()) return depth_error(in);
+      if (!chain.extend()) return depth_error(in, depth);
       auto e = make_box<ExprCast>();
       e->expr = std::move(lhs);
       e->as_token = in.bump_ident();
@@ -389,7 +389,7 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
     if (op->prec == Prec::Compare && after_compare) {
       return Error::user("comparison operators cannot be chained", in.span());
     }
-    if (!chain.extend()) return depth_error(in);
+    if (!chain.extend()) return depth_error(in, depth);
     auto e = make_box<ExprBinary>();
     e->left = std::move(lhs);
     e->op = op->op;
@@ -510,7 +510,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
                      (!statement_block &&
                       (in.peek_group(Delimiter::Parenthesis) || in.peek_group(Delimiter::Bracket)));
     if (!continues) break;
-    if (!chain.extend()) return depth_error(in);
+    if (!chain.extend()) return depth_error(in, depth);
     if (in.peek_punct('?')) {
       auto t = make_box<ExprTry>();
       t->expr = std::move(e);
@@ -792,7 +792,7 @@ CM_NOINLINE Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
   Box<Expr> last_else;
   ChainGuard tree(depth);
   for (;;) {
-    if (!chain.empty() && !tree.extend()) return depth_error(in);
+    if (!chain.empty() && !tree.extend()) return depth_error(in, depth);
     auto e = make_box<ExprIf>();
     e->if_token = in.bump_ident();
     CM_TRY(e->cond, expr_full(in, depth, kNoStruct));
