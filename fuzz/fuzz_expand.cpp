@@ -7,12 +7,13 @@
 //      expansion or a user error, never an internal error; an expansion must
 //      read back as a trait or impl item with the engine's own item parser
 //      (given the headroom of generated code over the nesting limit),
-//      and (without invisible groups) print as text that lexes back to it.
+//      and (without invisible groups) print as text that lexes back to it,
+//      but for joint marks before non-punctuation, which mean nothing.
 //
 //   B. engine_expand through the wire, as the adapter calls it: first with
 //      the stack budget on a small painted stack, which the call must stay
-//      within (kInlineStackBound), and on CM_STATUS_NEEDS_STACK again
-//      without it on a big stack. The records must be what the adapter can
+//      within (kInlineStackBound, src/testing/wire_input.h), and on
+//      CM_STATUS_NEEDS_STACK again without it on a big stack. The records must be what the adapter can
 //      rebuild (balanced groups, known span ids and input trees, valid
 //      identifiers, punctuation and literals, UTF-8 text on character
 //      boundaries), and rebuilt they must be A's tokens with A's spans.
@@ -31,15 +32,10 @@
 #include "src/parse/item.h"
 #include "src/syntax/cursor.h"
 #include "src/testing/stack_meter.h"
+#include "src/testing/wire_input.h"
 #include "src/token/lexer.h"
 #include "src/token/source_map.h"
 #include "src/token/token.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CM_FUZZ_ASAN 1
-#endif
-#endif
 
 namespace cm::fuzz {
 namespace {
@@ -49,91 +45,14 @@ using token::TokenEntry;
 using token::TokenKind;
 using token::TokenStream;
 
-// The most stack one engine call with the stack budget may use on the
-// compiler's thread, all of it: decoding, parsing within the budget,
-// expanding, printing, encoding and freeing. The parser's part is bounded
-// by the budget's bytes; the rest by its tree depth.
-#ifdef CM_FUZZ_ASAN
-constexpr size_t kInlineStackBound = 1536 << 10;
-#else
-constexpr size_t kInlineStackBound = 256 << 10;
-#endif
+using testing::EngineCall;
+using testing::kInlineStackBound;
+using testing::WireInput;
+
 // The painted stack of the budgeted call: twice the bound, so that a call
 // that breaks the bound is reported with its figure; one that goes beyond
 // even that overflows into the guard page, a crash all the same.
 constexpr size_t kInlineStackBytes = 2 * kInlineStackBound;
-
-// The adapter's records for both streams, numbered as lib.rs numbers them:
-// every leaf and group of the arguments and then of the item gets the next
-// id in pre-order. For each id, the tokens it came from.
-struct WireInput {
-  std::vector<CmWireToken> args_records;
-  std::string args_text;
-  std::vector<CmWireToken> item_records;
-  std::string item_text;
-  struct Tree {
-    const TokenStream* stream;
-    uint32_t index;  // of the leaf or the group's Open
-  };
-  std::vector<Tree> trees;
-
-  WireInput(const TokenStream& args, const TokenStream& item) {
-    add(args, args_records, args_text);
-    add(item, item_records, item_text);
-  }
-  CmWireStream args_view() const {
-    return CmWireStream{args_records.data(), args_records.size(), args_text.data(),
-                        args_text.size()};
-  }
-  CmWireStream item_view() const {
-    return CmWireStream{item_records.data(), item_records.size(), item_text.data(),
-                        item_text.size()};
-  }
-
- private:
-  void add(const TokenStream& stream, std::vector<CmWireToken>& records, std::string& text) {
-    const token::TokenBuffer& b = stream.buffer();
-    std::vector<uint32_t> open;
-    for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
-      const TokenEntry& e = b.entries[i];
-      CmWireToken r{};
-      r.flags = e.flags;
-      if (e.kind == TokenKind::Close) {
-        r.kind = CM_TOK_CLOSE;
-        r.span = open.back() | CM_SPAN_CLOSE_BIT;
-        open.pop_back();
-        records.push_back(r);
-        continue;
-      }
-      r.span = static_cast<uint32_t>(trees.size());
-      trees.push_back(Tree{&stream, i});
-      r.text_offset = static_cast<uint32_t>(text.size());
-      switch (e.kind) {
-        case TokenKind::Ident:
-          r.kind = CM_TOK_IDENT;
-          text.append(b.text_of(e));
-          break;
-        case TokenKind::Punct:
-          r.kind = CM_TOK_PUNCT;
-          text.push_back(e.ch);
-          break;
-        case TokenKind::Literal:
-          r.kind = CM_TOK_LITERAL;
-          r.flags = 0;
-          text.append(b.text_of(e));
-          break;
-        case TokenKind::Open:
-          r.kind = CM_TOK_OPEN;
-          open.push_back(r.span);
-          break;
-        case TokenKind::Close:
-          break;
-      }
-      r.text_len = static_cast<uint32_t>(text.size()) - r.text_offset;
-      records.push_back(r);
-    }
-  }
-};
 
 bool is_utf8_boundary(std::string_view text, size_t at) {
   return at == 0 || at == text.size() ||
@@ -279,6 +198,43 @@ void check_same(const TokenStream& a, const TokenStream& b, const char* what) {
   }
 }
 
+// `stream` with every joint punctuation mark that no operator character
+// follows made alone (a lifetime's `'` stays joint to its identifier). The
+// engine keeps the spacing of the input's tokens, and a mark that was joint
+// to the punctuation after it may come out before an identifier or a
+// lifetime; the compiler glues only operator characters, so such a mark
+// means the same either way, while its text reads back alone.
+TokenStream without_dangling_joints(const TokenStream& stream) {
+  const token::TokenBuffer& b = stream.buffer();
+  token::TokenSink sink;
+  for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
+    const TokenEntry& e = b.entries[i];
+    switch (e.kind) {
+      case TokenKind::Ident:
+        sink.push_ident(b.text_of(e), e.span, e.flags != 0);
+        break;
+      case TokenKind::Literal:
+        sink.push_literal(b.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
+        break;
+      case TokenKind::Punct: {
+        const TokenEntry* next = i + 1 < stream.end_index() ? &b.entries[i + 1] : nullptr;
+        bool before_punct = next != nullptr && next->kind == TokenKind::Punct && next->ch != '\'';
+        // A lifetime's `'` is joint to its identifier.
+        bool joint = e.flags != 0 && (before_punct || e.ch == '\'');
+        sink.push_punct(e.ch, joint ? token::Spacing::Joint : token::Spacing::Alone, e.span);
+        break;
+      }
+      case TokenKind::Open:
+        sink.open(static_cast<token::Delimiter>(e.flags), e.span);
+        break;
+      case TokenKind::Close:
+        sink.close(e.span);
+        break;
+    }
+  }
+  return sink.finish();
+}
+
 struct Outcome {
   TokenStream tokens;
   bool is_error = false;
@@ -305,18 +261,19 @@ Outcome expand_directly(const TokenStream& args, const TokenStream& item, bool h
     std::string text = token::to_string(*expanded);
     token::SourceMap map;
     Result<TokenStream> relexed = token::lex_text(map, "expanded.rs", text);
-    if (!relexed.ok() || !token::same_tokens(*relexed, *expanded)) {
-      fail("the expansion's text does not lex back to it:\n%s", text.c_str());
+    if (!relexed.ok()) {
+      fail("the expansion's text does not lex: %s at %s\n%s", relexed.error().message.c_str(),
+           map.describe(relexed.error().first).c_str(), text.c_str());
+    }
+    token::TokenDifference diff{};
+    if (token::first_difference(*relexed, without_dangling_joints(*expanded), &diff)) {
+      const TokenEntry& at = relexed->buffer().entries[relexed->begin_index() + diff.a_index];
+      fail("the expansion's text lexes differently at %s:\n%s", map.describe(at.span).c_str(),
+           text.c_str());
     }
   }
   return Outcome{*std::move(expanded), false};
 }
-
-// Owns an engine answer.
-struct EngineCall {
-  CmWireOut out{};
-  ~EngineCall() { engine_free(&out); }
-};
 
 // Path B.
 TokenStream expand_through_wire(const WireInput& input) {
