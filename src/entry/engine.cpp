@@ -26,9 +26,18 @@ void set_static_panic(CmWireOut* out, const char* message, size_t message_len) n
   out->message_len = message_len;
 }
 
-// With a budget, the engine uses at most this much of the calling thread's
+// With a budget, the parser uses at most this much of the calling thread's
 // stack, and builds trees no deeper than this, so that printing, walking and
-// freeing them stays within a few tens of kilobytes more.
+// freeing them stays within a few tens of kilobytes more. Measured
+// (src/entry/limits_test.cpp, gcc 12 -O2): the annotated items of the Rust
+// tests use 11 to 19 KiB in all, a fifth of the budget, so real items run
+// inline; a tree 160 deep costs the printer, the visitors and the
+// destructors at most 128 bytes a level, 20 KiB, and the deepest call the
+// budget lets through uses 100 KiB in all. Compiled at -O0 that walk costs
+// 1 KiB a level, 160 KiB. rustc 1.95 calls attribute macros on its 8 MiB
+// thread with about 600 KiB of it in use, so either figure leaves it
+// megabytes; deeper input moves to a thread of its own at the cost of
+// starting one.
 constexpr size_t kBudgetStackBytes = 96 << 10;
 constexpr uint32_t kBudgetTreeDepth = 160;
 
@@ -44,6 +53,11 @@ void expand(uint32_t version, uint32_t flags, const CmWireStream& args_wire,
   if (!args.ok()) return encode_panic(args.error().message, out);
   Result<token::TokenStream> item = decode(item_wire);
   if (!item.ok()) return encode_panic(item.error().message, out);
+  if ((flags & CM_RUN_FAIL_FOR_TEST) != 0) {
+    return encode_panic(
+        "corvelmanta: internal error: failure asked for by CORVELMANTA_INTERNAL_ERROR_FOR_TEST",
+        out);
+  }
 
   // The compiler's stable interface cannot join spans.
   token::NoJoinHost host;

@@ -95,7 +95,13 @@ enum {
 enum {
   /* The call runs on a thread whose stack the engine does not own (the
    * compiler's): it may use only a small, fixed part of it. */
-  CM_RUN_STACK_BUDGET = 1u
+  CM_RUN_STACK_BUDGET = 1u,
+  /* For the adapter's tests only: the engine fails as it does on an internal
+   * error (a bug), with CM_STATUS_PANIC and a fixed message, so that a test
+   * can follow an engine failure through the compiler. The adapter sets it
+   * only in a debug build and only while the environment variable
+   * CORVELMANTA_INTERNAL_ERROR_FOR_TEST is set; no input can ask for it. */
+  CM_RUN_FAIL_FOR_TEST = 2u
 };
 
 /* Filled by engine_expand. On CM_STATUS_OK `stream` holds the output; on

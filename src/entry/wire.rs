@@ -40,6 +40,26 @@ const STATUS_NEEDS_STACK: u32 = 2;
 /// `CM_RUN_STACK_BUDGET`: the engine runs on the compiler's thread and may use
 /// only a small part of its stack.
 pub const RUN_STACK_BUDGET: u32 = 1;
+/// `CM_RUN_FAIL_FOR_TEST`: the engine fails as on an internal error.
+const RUN_FAIL_FOR_TEST: u32 = 2;
+
+/// The flag that makes the engine fail as on an internal error, for the
+/// tests that follow such a failure through the compiler: set in a debug
+/// build while `CORVELMANTA_INTERNAL_ERROR_FOR_TEST` is in the environment,
+/// never in a release build.
+#[cfg(debug_assertions)]
+fn failure_for_test() -> u32 {
+    if std::env::var_os("CORVELMANTA_INTERNAL_ERROR_FOR_TEST").is_some() {
+        RUN_FAIL_FOR_TEST
+    } else {
+        0
+    }
+}
+
+#[cfg(not(debug_assertions))]
+fn failure_for_test() -> u32 {
+    0
+}
 
 /// `CmWireToken`: one record.
 #[repr(C)]
@@ -188,6 +208,7 @@ pub fn expand(args: &WireStream, item: &WireStream, flags: u32) -> Outcome {
             owner: ptr::null_mut(),
         },
     };
+    let flags = flags | failure_for_test();
     // SAFETY: `args` and `item` point into vectors and strings borrowed for
     // this call, with their true lengths; the engine only reads them and
     // keeps no pointer past the call. `output.raw` is a valid CmWireOut
