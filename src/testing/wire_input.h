@@ -19,9 +19,10 @@
 namespace cm::testing {
 
 // The most stack one engine_expand call with CM_RUN_STACK_BUDGET uses, all
-// of it: decoding, parsing within the budget, rewriting, printing, encoding
-// and freeing (src/entry/limits_test.cpp measures it). Sanitizers make
-// frames several times bigger.
+// of it: decoding, parsing within the budget's 96 KiB, rewriting, printing,
+// encoding and freeing (src/entry/limits_test.cpp measures 100 KiB at gcc
+// -O2). Sanitizers make frames several times bigger, and the budget counts
+// only the parser's part.
 #if defined(__SANITIZE_ADDRESS__)
 #define CM_TESTING_ASAN 1
 #elif defined(__has_feature)
@@ -30,9 +31,9 @@ namespace cm::testing {
 #endif
 #endif
 #ifdef CM_TESTING_ASAN
-constexpr size_t kInlineStackBound = size_t{1536} << 10;
+constexpr size_t kInlineStackBound = size_t{512} << 10;
 #else
-constexpr size_t kInlineStackBound = size_t{256} << 10;
+constexpr size_t kInlineStackBound = size_t{128} << 10;
 #endif
 
 struct WireInput {
