@@ -1,5 +1,6 @@
 #include "src/token/token.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace cm::token {
@@ -138,7 +139,10 @@ void TokenSink::close(Span close_span) {
 
 void TokenSink::append_range(const TokenBuffer& from, uint32_t begin, uint32_t end) {
   TokenBuffer& b = *buffer_;
-  b.entries.reserve(b.entries.size() + (end - begin));
+  // Grown geometrically: an exact reserve per call makes a run of appends
+  // (trees handed back one by one) quadratic.
+  size_t needed = b.entries.size() + (end - begin);
+  if (needed > b.entries.capacity()) b.entries.reserve(std::max(needed, 2 * b.entries.capacity()));
   // Indices inside the range move by the same amount; text offsets are
   // rebased onto this buffer's text table.
   int64_t shift = static_cast<int64_t>(b.entries.size()) - static_cast<int64_t>(begin);
