@@ -66,7 +66,11 @@ fn main() {
         Ok(compiler) => compiler,
         Err(message) => fail(&message),
     };
-    let mut flags: Vec<OsString> = ["-std=c++17", "-O2", "-fPIC", "-fvisibility=hidden"]
+    // -O1 in every profile: measured on the engine, it runs about as fast as
+    // with -O2 (0.14 s against 0.13 s to expand 900 KB of traits and impls;
+    // -O0 takes 1.15 s) and compiles in two thirds of the time, and the
+    // compilation is most of a cold build of the macro.
+    let mut flags: Vec<OsString> = ["-std=c++17", "-O1", "-fPIC", "-fvisibility=hidden"]
         .iter()
         .map(OsString::from)
         .collect();
@@ -190,7 +194,7 @@ fn link_tool(root: &Path, archive: &Path) {
     sources.sort();
     let mut args = vec![
         String::from("-std=c++17"),
-        String::from("-O2"),
+        String::from("-O1"),
         format!("-I{}", root.display()),
     ];
     for source in &sources {

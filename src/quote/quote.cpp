@@ -21,7 +21,9 @@ constexpr std::string_view kOperators[] = {
 
 size_t operator_length(std::string_view text, size_t i) {
   for (std::string_view op : kOperators) {
-    if (text.substr(i, op.size()) == op) return op.size();
+    size_t k = 0;
+    while (k < op.size() && i + k < text.size() && text[i + k] == op[k]) ++k;
+    if (k == op.size()) return op.size();
   }
   return 1;
 }

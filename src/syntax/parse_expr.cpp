@@ -69,10 +69,7 @@ bool is_non_expr_keyword(std::string_view w) {
       "pub",      "ref",  "struct", "trait",   "type",    "use",  "where", "abstract", "final",
       "override", "priv", "typeof", "unsized", "virtual", "do",   "macro",
   };
-  for (std::string_view k : kWords) {
-    if (w == k) return true;
-  }
-  return false;
+  return is_one_of(w, kWords);
 }
 
 // Reserved words that are neither paths nor handled by the atom parser
@@ -82,11 +79,7 @@ bool is_expr_reserved_word(std::string_view w) {
       "break", "const",  "continue", "for",    "if",    "let",   "loop", "match",
       "move",  "return", "static",   "unsafe", "while", "yield", "box",  "become",
   };
-  if (is_non_expr_keyword(w)) return true;
-  for (std::string_view k : kWords) {
-    if (w == k) return true;
-  }
-  return false;
+  return is_non_expr_keyword(w) || is_one_of(w, kWords);
 }
 
 // Whether the token n trees ahead can begin an expression (for the

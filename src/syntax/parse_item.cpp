@@ -45,17 +45,14 @@ struct ItemHead {
 // Strict and reserved keywords of every edition: what cannot be a name
 // after a contextual keyword such as `union`.
 bool is_item_keyword(std::string_view word) {
-  static constexpr std::array<std::string_view, 52> kKeywords = {
+  static constexpr std::string_view kKeywords[] = {
       "as",    "async",  "await",    "break",   "const", "continue", "crate", "dyn",    "else",
       "enum",  "extern", "false",    "fn",      "for",   "if",       "impl",  "in",     "let",
       "loop",  "match",  "mod",      "move",    "mut",   "pub",      "ref",   "return", "self",
       "Self",  "static", "struct",   "super",   "trait", "true",     "type",  "unsafe", "use",
       "where", "while",  "abstract", "become",  "box",   "do",       "final", "macro",  "override",
       "priv",  "typeof", "unsized",  "virtual", "yield", "try",      "_"};
-  for (std::string_view k : kKeywords) {
-    if (k == word) return true;
-  }
-  return false;
+  return is_one_of(word, kKeywords);
 }
 
 // A non-raw identifier that is not a keyword, at the n-th tree ahead.

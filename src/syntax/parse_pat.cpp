@@ -39,10 +39,7 @@ bool is_pat_keyword(std::string_view w) {
       "where", "while",  "abstract", "become",   "box",    "do",    "final",  "macro",  "override",
       "priv",  "typeof", "unsized",  "virtual",  "yield",
   };
-  for (std::string_view k : kWords) {
-    if (w == k) return true;
-  }
-  return false;
+  return is_one_of(w, kWords);
 }
 
 bool peek_pat_path_start(const Cursor& in, uint32_t n = 0) {

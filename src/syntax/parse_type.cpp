@@ -37,6 +37,7 @@ constexpr std::string_view kReservedWords[] = {
     "unsized", "use",      "virtual", "where",  "while",  "yield",
 };
 
+
 constexpr bool reserved_words_sorted() {
   for (size_t i = 1; i < sizeof(kReservedWords) / sizeof(kReservedWords[0]); ++i) {
     if (!(kReservedWords[i - 1] < kReservedWords[i])) return false;
@@ -45,12 +46,19 @@ constexpr bool reserved_words_sorted() {
 }
 static_assert(reserved_words_sorted(), "kReservedWords must stay sorted");
 
+// Asked of nearly every identifier in a type or path: a binary search,
+// comparing in a loop rather than through memcmp.
 bool is_type_reserved_word(std::string_view word) {
   size_t lo = 0;
   size_t hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    int c = kReservedWords[mid].compare(word);
+    std::string_view k = kReservedWords[mid];
+    size_t n = k.size() < word.size() ? k.size() : word.size();
+    size_t i = 0;
+    while (i < n && k[i] == word[i]) ++i;
+    int c = i < n ? (static_cast<unsigned char>(k[i]) < static_cast<unsigned char>(word[i]) ? -1 : 1)
+                  : (k.size() == word.size() ? 0 : (k.size() < word.size() ? -1 : 1));
     if (c == 0) return true;
     if (c < 0) {
       lo = mid + 1;

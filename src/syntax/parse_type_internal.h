@@ -23,6 +23,20 @@
 
 namespace cm::syntax {
 
+// Whether `word` is one of `words`. Keywords are short and the parser asks
+// this of most identifiers, so the comparison is a plain loop rather than a
+// call to memcmp.
+template <size_t N>
+inline bool is_one_of(std::string_view word, const std::string_view (&words)[N]) {
+  for (std::string_view k : words) {
+    if (k.size() != word.size()) continue;
+    size_t i = 0;
+    while (i < k.size() && k[i] == word[i]) ++i;
+    if (i == k.size()) return true;
+  }
+  return false;
+}
+
 // "expected WHAT" at the cursor, as Cursor::error_expected, built out of
 // line so that the message's temporaries stay out of the caller's frame.
 CM_NOINLINE Error expected(const Cursor& in, std::string_view what);
