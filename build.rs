@@ -19,7 +19,7 @@
 //! binaries are never built), and the tool's sources would make every cold
 //! build of the macro slower. Its sources go to the binary's link command
 //! instead (`rustc-link-arg-bins`), whose C compiler driver (`cc`, `gcc` or
-//! `clang`) compiles them as C++ by their extension, with `-std=c++17 -O2`
+//! `clang`) compiles them as C++ by their extension, with `-std=c++17 -O1`
 //! (`CXX` and `CXXFLAGS` do not reach it), and links them with the engine
 //! archive. So they are compiled only when the binary is linked, by
 //! `cargo install`, `cargo build` of this package or its tests.
