@@ -15,6 +15,7 @@
 
 #include "src/syntax/parse.h"
 #include "src/syntax/parse_internal.h"
+#include "src/syntax/parse_type_internal.h"
 #include "src/syntax/print.h"
 
 // Keeps a parser function out of its callers, so that the locals of the
