@@ -14,6 +14,7 @@
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 #include "src/token/source_map.h"
+#include "tools/expand/files.h"
 
 namespace cm::expand_tool {
 namespace {
@@ -25,17 +26,6 @@ using token::Span;
 constexpr int kOk = 0;
 constexpr int kError = 1;
 constexpr int kUnreadable = 2;
-
-bool read_file(const std::string& path, std::string* out) {
-  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
-  bool ok = std::ferror(f) == 0;
-  if (f != stdin) std::fclose(f);
-  return ok;
-}
 
 // `corvelmanta` or `corvelmanta::corvelmanta`, with or without a leading `::`.
 bool is_our_attribute(const syntax::Attribute& attr) {

@@ -27,6 +27,7 @@
 #include "src/token/result.h"
 #include "src/token/source_map.h"
 #include "tools/expand/expand_mode.h"
+#include "tools/expand/files.h"
 #include "tools/expand/roundtrip.h"
 
 namespace {
@@ -120,17 +121,6 @@ std::optional<Options> parse_args(int argc, char** argv, int* status) {
   return options;
 }
 
-bool read_file(const std::string& path, std::string* out) {
-  std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
-  bool ok = std::ferror(f) == 0;
-  if (f != stdin) std::fclose(f);
-  return ok;
-}
-
 void print_error(const cm::Error& error, const cm::token::SourceMap& map) {
   std::fprintf(stderr, "error: %s\n --> %s\n", error.message.c_str(),
                map.location(error.first).c_str());
@@ -144,7 +134,7 @@ void write_stdout(const std::string& text) {
 // The file, added to `map`; its index, or nothing when it cannot be read.
 std::optional<uint32_t> load(const Options& options, cm::token::SourceMap& map) {
   std::string text;
-  if (!read_file(options.file, &text)) {
+  if (!cm::expand_tool::read_file(options.file, &text)) {
     std::fprintf(stderr, "error: couldn't read `%s`: %s\n", options.file.c_str(),
                  std::strerror(errno));
     return std::nullopt;

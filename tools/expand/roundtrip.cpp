@@ -17,6 +17,7 @@
 #include "src/token/result.h"
 #include "src/token/source_map.h"
 #include "src/token/token.h"
+#include "tools/expand/files.h"
 
 namespace cm::expand_tool {
 namespace {
@@ -46,17 +47,6 @@ constexpr uint32_t kContext = 8;
 int usage_error(const std::string& why) {
   std::fprintf(stderr, "corvelmanta-expand: %s\n%s", why.c_str(), kUsageText);
   return kUsage;
-}
-
-bool read_file(const std::string& path, std::string* out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  char chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
-  bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
 }
 
 // The `where` of every where clause without predicates, by span id: the
