@@ -8,17 +8,16 @@
 // add up to what one consumer crate costs the engine:
 //   Lex     source text to tokens (the compiler does this for the macro; the
 //           engine lexes only in its tool and templates, shown for scale)
-//   Parse   tokens to parse::Item (syntax::parse_all with parse::parse_item)
-//   Expand  expand::expand on the parsed item
-//   Print   parse::print of the expanded item into a TokenSink
-//   Free    destroying the expanded tree
+//   Stages  the steps of expand_invocation timed one by one, as counters:
+//           parse (syntax::parse_all with parse::parse_item), expand
+//           (expand::expand), groups (expand::parenthesize_invisible_groups,
+//           where the engine has it), print (parse::print into a
+//           TokenSink), free (destroying the expanded tree)
 //   Whole   entry::expand_invocation: arguments, parse, expand, print, free
 //   Boundary  engine_expand and engine_free, the extern "C" call the adapter
 //           makes (with the stack budget it asks for): Whole plus decoding
 //           and encoding the wire records, on records numbered the way the
 //           adapter numbers them
-// Parse, Expand, Print and Free run the same pipeline and each report the
-// time of their own stage; they add up to about Whole.
 // The rustc side (the adapter's conversions through proc_macro) is not here:
 // bench/run's profile covers it.
 #include <benchmark/benchmark.h>
@@ -36,6 +35,10 @@
 #include "src/entry/entry.h"
 #include "src/entry/wire.h"
 #include "src/expand/expand.h"
+#if __has_include("src/expand/groups.h")
+#include "src/expand/groups.h"
+#define CM_BENCH_HAS_GROUPS 1
+#endif
 #include "src/parse/item.h"
 #include "src/syntax/cursor.h"
 #include "src/token/lexer.h"
@@ -180,38 +183,48 @@ void count(benchmark::State& state) {
 }
 
 // The stages of one invocation, item by item as the compiler calls the
-// macro, each timed on its own: measuring one stage over every item at once
-// would walk trees long gone from the cache.
-enum class Stage { Parse, Expand, Print, Free };
-
-void run_stages(benchmark::State& state, Stage timed) {
+// macro, each timed on its own within one run, so that the split is of one
+// and the same run (measuring one stage over every item at once would walk
+// trees long gone from the cache). The iteration time is their sum; each
+// stage is a counter, in milliseconds per iteration.
+void Stages(benchmark::State& state) {
   cm::token::NoJoinHost host;
   using Clock = std::chrono::steady_clock;
+  constexpr int kStages = 5;
+  static constexpr const char* kNames[kStages] = {"parse_ms", "expand_ms", "groups_ms",
+                                                  "print_ms", "free_ms"};
+  Clock::duration spent[kStages] = {};
   for (auto _ : state) {
-    Clock::duration spent{};
+    Clock::duration iteration{};
     for (const TokenStream& tokens : corpus().tokens) {
-      Clock::time_point t0 = Clock::now();
+      Clock::time_point t[kStages + 1];
+      t[0] = Clock::now();
       auto parsed = std::make_unique<Result<Item>>(
           cm::syntax::parse_all(tokens, &cm::parse::parse_item));
-      Clock::time_point t1 = Clock::now();
+      t[1] = Clock::now();
       cm::Status status = cm::expand::expand(**parsed, false, host);
       benchmark::DoNotOptimize(status);
-      Clock::time_point t2 = Clock::now();
+      t[2] = Clock::now();
+#ifdef CM_BENCH_HAS_GROUPS
+      cm::expand::parenthesize_invisible_groups(**parsed);
+#endif
+      t[3] = Clock::now();
       cm::token::TokenSink sink;
       cm::parse::print(**parsed, sink);
       TokenStream out = sink.finish();
       benchmark::DoNotOptimize(out);
-      Clock::time_point t3 = Clock::now();
+      t[4] = Clock::now();
       parsed.reset();
-      Clock::time_point t4 = Clock::now();
-      switch (timed) {
-        case Stage::Parse: spent += t1 - t0; break;
-        case Stage::Expand: spent += t2 - t1; break;
-        case Stage::Print: spent += t3 - t2; break;
-        case Stage::Free: spent += t4 - t3; break;
-      }
+      t[5] = Clock::now();
+      for (int i = 0; i < kStages; ++i) spent[i] += t[i + 1] - t[i];
+      iteration += t[kStages] - t[0];
     }
-    state.SetIterationTime(std::chrono::duration<double>(spent).count());
+    state.SetIterationTime(std::chrono::duration<double>(iteration).count());
+  }
+  for (int i = 0; i < kStages; ++i) {
+    state.counters[kNames[i]] = benchmark::Counter(
+        std::chrono::duration<double, std::milli>(spent[i]).count() /
+        static_cast<double>(state.iterations()));
   }
   count(state);
 }
@@ -226,11 +239,6 @@ void Lex(benchmark::State& state) {
   }
   count(state);
 }
-
-void Parse(benchmark::State& state) { run_stages(state, Stage::Parse); }
-void Expand(benchmark::State& state) { run_stages(state, Stage::Expand); }
-void Print(benchmark::State& state) { run_stages(state, Stage::Print); }
-void Free(benchmark::State& state) { run_stages(state, Stage::Free); }
 
 void Whole(benchmark::State& state) {
   cm::token::NoJoinHost host;
@@ -256,10 +264,7 @@ void Boundary(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Lex)->Unit(benchmark::kMillisecond);
-BENCHMARK(Parse)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(Expand)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(Print)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(Free)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(Stages)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(Whole)->Unit(benchmark::kMillisecond);
 BENCHMARK(Boundary)->Unit(benchmark::kMillisecond);
 

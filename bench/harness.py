@@ -381,31 +381,40 @@ def part_engine(args, real_dir, report):
     items = os.path.join(generate(n), "items.rs")
     out_json = os.path.join(WORK, "engine.json")
     proc = run([binary, items, "--benchmark_repetitions=%d" % args.engine_runs,
+                "--benchmark_enable_random_interleaving=true",
                 "--benchmark_report_aggregates_only=true",
                 "--benchmark_out=" + out_json, "--benchmark_out_format=json"])
     console = os.path.join(WORK, "engine.txt")
     with open(console, "w") as f:
         f.write(proc.stdout)
-    report.append("items: %s (N = %d, %d items); each iteration runs the stage over every item;"
-                  " Google Benchmark's own output: %s" % (
-                      os.path.relpath(items, BENCH), n, count_items(items),
+    items_count = count_items(items)
+    report.append("items: %s (N = %d, %d items); each iteration runs over every item, the"
+                  " repetitions interleaved at random; Google Benchmark's own output: %s" % (
+                      os.path.relpath(items, BENCH), n, items_count,
                       os.path.relpath(console, BENCH)))
     with open(out_json) as f:
         data = json.load(f)
     medians = {}
     for bench in data["benchmarks"]:
-        if bench.get("aggregate_name") == "median":
-            medians[bench["run_name"]] = bench["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0,
-                                                               "s": 1e3}[bench["time_unit"]]
-    whole = next((v for k, v in medians.items() if k.startswith("Whole")), None)
-    items_count = count_items(items)
+        if bench.get("aggregate_name") != "median":
+            continue
+        name = bench["run_name"].split("/")[0]
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[bench["time_unit"]]
+        medians[name] = bench["real_time"] * scale
+        if name == "Stages":
+            for stage in ("parse", "expand", "groups", "print", "free"):
+                if stage + "_ms" in bench:
+                    medians["  " + stage] = bench[stage + "_ms"]
+    whole = medians.get("Whole")
     rows = []
     for name, ms in medians.items():
         share = "%.0f%%" % (100 * ms / whole) if whole else ""
-        rows.append([name.split("/")[0], "%.2f" % ms, "%.1f" % (1000 * ms / items_count), share])
+        rows.append([name, "%.2f" % ms, "%.1f" % (1000 * ms / items_count), share])
     report.append("")
-    report.append(table(["stage (median of %d)" % args.engine_runs, "ms, all items",
+    report.append(table(["benchmark (median of %d)" % args.engine_runs, "ms, all items",
                          "us per item", "of Whole"], rows))
+    report.append("Stages is the sum of the steps below it, timed within one run; Whole is"
+                  " expand_invocation; Boundary minus Whole is the wire codec")
     return {"engine": medians}
 
 
@@ -482,13 +491,9 @@ def timed_adapter(real_dir):
     the reason when this revision's entry has another shape."""
     copy = os.path.join(WORK, "timed-" + os.path.basename(real_dir))
     shutil.rmtree(copy, ignore_errors=True)
-    os.makedirs(copy)
-    for name in ("Cargo.toml", "build.rs", "src"):
-        source = os.path.join(real_dir, name)
-        if os.path.isdir(source):
-            shutil.copytree(source, os.path.join(copy, name))
-        else:
-            shutil.copy(source, os.path.join(copy, name))
+    # The whole package, whatever its manifest names, without build outputs.
+    shutil.copytree(real_dir, copy, ignore=shutil.ignore_patterns(
+        "target", "build", "build-*", ".git", "work"))
     lib = os.path.join(copy, "src", "entry", "lib.rs")
     with open(lib) as f:
         text = f.read()
