@@ -1,5 +1,6 @@
 #include "src/expand/sig.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ using syntax::cast;
 using syntax::dyn_cast;
 using syntax::GenericParam;
 using syntax::Lifetime;
+using syntax::Op;
 using syntax::Punct;
+using syntax::Type;
 using syntax::WherePredicate;
 using token::Span;
 using token::Spacing;
@@ -111,6 +114,84 @@ std::vector<InferredBound> auto_traits(const syntax::Signature& sig) {
   return {InferredBound::Send};
 }
 
+// A path `::a::b::c` with every token at `span`; the last segment gets
+// `args`, if any.
+syntax::Path absolute_path(std::initializer_list<const char*> names, Span span,
+                           Box<syntax::AngleBracketedGenericArguments> args = nullptr) {
+  syntax::Path path;
+  path.leading_colon = Op::make("::", span);
+  for (const char* name : names) {
+    if (!path.segments.empty()) path.segments.push_punct(Op::make("::", span));
+    syntax::PathSegment segment;
+    segment.ident = syntax::Ident{name, span, false};
+    path.segments.push_value(std::move(segment));
+  }
+  path.segments.back().arguments.angle_bracketed = std::move(args);
+  return path;
+}
+
+// `<ARG>` around one generic argument, the `>` with the given spacing.
+Box<syntax::AngleBracketedGenericArguments> angle_brackets(Box<syntax::GenericArgument> arg,
+                                                           Span span, Spacing close) {
+  auto args = syntax::make_box<syntax::AngleBracketedGenericArguments>();
+  args->lt = Punct{'<', Spacing::Alone, span};
+  args->args.push_value(std::move(arg));
+  args->gt = Punct{'>', close, span};
+  return args;
+}
+
+Box<syntax::GenericArgument> type_argument(Box<Type> ty) {
+  auto arg = syntax::make_box<syntax::GenericArgumentType>();
+  arg->ty = std::move(ty);
+  return arg;
+}
+
+Box<syntax::TypeParamBound> trait_bound(syntax::Path path) {
+  auto bound = syntax::make_box<syntax::TraitBound>();
+  bound->path = std::move(path);
+  return bound;
+}
+
+// ARROW ::core::pin::Pin<Box<dyn ::core::future::Future<Output = RET> + FUTURE_BOUNDS>>
+// where FUTURE_BOUNDS is `::core::marker::Send + 'corvelmanta`, or
+// `'corvelmanta` alone with `?Send`. Every new token is at `span`. The node
+// is the one the parser makes of that text, built directly: the written
+// return type goes into it as it is, without being printed and read again.
+syntax::ReturnType boxed_future(Op arrow, Box<Type> ret, bool not_send, Span span) {
+  auto output = syntax::make_box<syntax::AssocType>();
+  output->ident = syntax::Ident{"Output", span, false};
+  output->eq = Punct{'=', Spacing::Alone, span};
+  output->ty = std::move(ret);
+
+  auto object = syntax::make_box<syntax::TypeTraitObject>();
+  object->dyn_token = syntax::Ident{"dyn", span, false};
+  Punct plus{'+', Spacing::Alone, span};
+  object->bounds.push_value(trait_bound(absolute_path(
+      {"core", "future", "Future"}, span, angle_brackets(std::move(output), span, Spacing::Alone))));
+  if (!not_send) {
+    object->bounds.push(trait_bound(absolute_path({"core", "marker", "Send"}, span)), plus);
+  }
+  auto lifetime = syntax::make_box<syntax::LifetimeBound>();
+  lifetime->lifetime = syntax::Lifetime::make("corvelmanta", span);
+  object->bounds.push(std::move(lifetime), plus);
+
+  // `Box<...>`: its `>` is the joint first half of the final `>>`.
+  auto boxed = syntax::make_box<syntax::TypePath>();
+  syntax::PathSegment box_segment;
+  box_segment.ident = syntax::Ident{"Box", span, false};
+  box_segment.arguments.angle_bracketed =
+      angle_brackets(type_argument(std::move(object)), span, Spacing::Joint);
+  boxed->path.segments.push_value(std::move(box_segment));
+
+  auto pinned = syntax::make_box<syntax::TypePath>();
+  pinned->path = absolute_path({"core", "pin", "Pin"}, span,
+                               angle_brackets(type_argument(std::move(boxed)), span, Spacing::Alone));
+  syntax::ReturnType result;
+  result.arrow = arrow;
+  result.ty = std::move(pinned);
+  return result;
+}
+
 }  // namespace
 
 syntax::Ident positional_arg(size_t index, const syntax::Pat& pattern, const token::Host& host) {
@@ -134,18 +215,19 @@ Status transform_sig(Context context, syntax::Signature& sig, bool has_self, boo
   sig.async_token.reset();
   sig.fn_token.span = async_span;
 
-  // 2. The return type as written, before anything changes.
-  TokenStream arrow;
-  TokenStream ret;
+  // 2. The return type as written, before anything changes. Nothing below
+  // looks at the signature's return type until step 12 puts the future's
+  // type in its place, so the written type is moved there whole.
+  Op arrow = sig.output.arrow ? *sig.output.arrow : Op::make("->", async_span);
+  Box<Type> ret;
   if (sig.output.arrow) {
-    TokenSink arrow_tokens;
-    syntax::print(*sig.output.arrow, arrow_tokens);
-    arrow = arrow_tokens.finish();
-    ret = syntax::to_tokens(*sig.output.ty);
+    ret = std::move(sig.output.ty);
   } else {
-    arrow = quote::quote(async_span, "->");
-    ret = quote::quote(async_span, "()");
+    auto unit = syntax::make_box<syntax::TypeTuple>();
+    unit->paren = syntax::Delim::make(token::Delimiter::Parenthesis, async_span);
+    ret = std::move(unit);
   }
+  sig.output = syntax::ReturnType{};
 
   // 3. Name the elided lifetimes of the parameters.
   lifetime::CollectLifetimes collector;
@@ -222,14 +304,7 @@ Status transform_sig(Context context, syntax::Signature& sig, bool has_self, boo
   }
 
   // 11, 12. The return type becomes the boxed future.
-  TokenStream future_bounds = not_send ? quote::quote(async_span, "'corvelmanta")
-                                       : quote::quote(async_span,
-                                                      "::core::marker::Send + 'corvelmanta");
-  CM_TRY(sig.output,
-         quote::quote_parse(&syntax::parse_return_type, async_span,
-                            "$0 ::core::pin::Pin<Box<dyn ::core::future::Future<Output = $1> + "
-                            "$2>>",
-                            {arrow, ret, future_bounds}));
+  sig.output = boxed_future(arrow, std::move(ret), not_send, async_span);
   return ok_status();
 }
 
