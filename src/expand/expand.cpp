@@ -4,7 +4,6 @@
 #include "src/expand/context.h"
 #include "src/expand/lint.h"
 #include "src/expand/sig.h"
-#include "src/quote/quote.h"
 #include "src/receiver/receiver.h"
 #include "src/syntax/parse.h"
 #include "src/verbatim/verbatim.h"
@@ -24,15 +23,25 @@ Status append_attribute(std::vector<syntax::Attribute>& attrs, Result<syntax::At
   return ok_status();
 }
 
+// `#[must_use]` at the call site: the node the parser makes of it.
+syntax::Attribute must_use() {
+  token::Span span = token::Span::call_site();
+  syntax::Attribute attr;
+  attr.pound = syntax::Punct{'#', token::Spacing::Alone, span};
+  attr.bracket = syntax::Delim::make(token::Delimiter::Bracket, span);
+  syntax::PathSegment segment;
+  segment.ident = syntax::Ident{"must_use", span, false};
+  attr.path.segments.push_value(std::move(segment));
+  return attr;
+}
+
 Status expand_trait(syntax::ItemTrait& item, bool not_send, const token::Host& host) {
   Context context = Context::make_trait(item);
   for (Box<Item>& member : item.items) {
     auto* fn = dyn_cast<ItemFn>(member.get());
     if (fn == nullptr || !fn->sig.async_token) continue;
     bool has_self = receiver::has_self_in_sig(fn->sig);
-    CM_TRY_STATUS(append_attribute(
-        fn->attrs, quote::quote_parse(&syntax::parse_outer_attribute, token::Span::call_site(),
-                                      "#[must_use]")));
+    fn->attrs.push_back(must_use());
     bool has_default = fn->block != nullptr;
     if (has_default) {
       // The body is asked even when the signature already answered.
