@@ -6,9 +6,7 @@
 
 #include "src/bound/bound.h"
 #include "src/lifetime/lifetime.h"
-#include "src/quote/quote.h"
 #include "src/receiver/receiver.h"
-#include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 
 namespace cm::expand {
@@ -25,67 +23,88 @@ using syntax::Type;
 using syntax::WherePredicate;
 using token::Span;
 using token::Spacing;
-using token::TokenSink;
 using token::TokenStream;
 
 namespace {
 
 Punct call_site_comma() { return Punct{',', Spacing::Alone, Span::call_site()}; }
 
-Status append_predicate(syntax::Signature& sig, Result<Box<WherePredicate>> predicate) {
-  if (!predicate.ok()) return std::move(predicate).error();
+void append_predicate(syntax::Signature& sig, Box<WherePredicate> predicate) {
   where_clause_or_default(sig.generics.where_clause)
-      .predicates.push(std::move(*predicate), call_site_comma());
-  return ok_status();
+      .predicates.push(std::move(predicate), call_site_comma());
 }
 
-Status append_param(syntax::Signature& sig, Result<Box<GenericParam>> param) {
-  if (!param.ok()) return std::move(param).error();
-  sig.generics.params.push(std::move(*param), call_site_comma());
-  return ok_status();
+void append_param(syntax::Signature& sig, Box<GenericParam> param) {
+  sig.generics.params.push(std::move(param), call_site_comma());
 }
+
+// The generated predicates and parameters are built as the nodes the parser
+// makes of their tokens (`'a : 'corvelmanta`, `T : 'corvelmanta + BOUNDS`,
+// `Self : ... 'corvelmanta`); a user's bounds move into them as they are.
+
+Punct colon_at(Span span) { return Punct{':', Spacing::Alone, span}; }
+Punct plus_at(Span span) { return Punct{'+', Spacing::Alone, span}; }
 
 // `'a: 'corvelmanta` with the new tokens at the lifetime's span.
-Result<Box<WherePredicate>> outlives_corvelmanta(const Lifetime& lifetime) {
-  return quote::quote_parse(&syntax::parse_where_predicate, lifetime.span(), "$0 : 'corvelmanta",
-                            {lifetime});
+Box<WherePredicate> outlives_corvelmanta(const Lifetime& lifetime) {
+  auto predicate = syntax::make_box<syntax::PredicateLifetime>();
+  predicate->lifetime = lifetime;
+  predicate->colon = colon_at(lifetime.span());
+  predicate->bounds.push_value(Lifetime::make("corvelmanta", lifetime.span()));
+  return predicate;
+}
+
+Box<syntax::TypePath> type_named(const syntax::Ident& ident) {
+  auto ty = syntax::make_box<syntax::TypePath>();
+  syntax::PathSegment segment;
+  segment.ident = ident;
+  ty->path.segments.push_value(std::move(segment));
+  return ty;
+}
+
+Box<GenericParam> lifetime_param(const Lifetime& lifetime) {
+  auto param = syntax::make_box<syntax::LifetimeParam>();
+  param->lifetime = lifetime;
+  return param;
 }
 
 // Step 4: a generic parameter of the function loses its colon and bounds,
-// which move into a predicate `P: 'corvelmanta + BOUNDS`.
-Status move_bounds_to_where_clause(syntax::Signature& sig) {
+// which move into a predicate `P: 'corvelmanta + BOUNDS`, whose `:`,
+// `'corvelmanta` and `+` are at the colon (or the parameter's name).
+void move_bounds_to_where_clause(syntax::Signature& sig) {
   // Predicates are built first and appended after the walk, since appending
   // parameters and predicates does not touch the parameters walked here.
-  std::vector<Result<Box<WherePredicate>>> predicates;
+  std::vector<Box<WherePredicate>> predicates;
   for (Box<GenericParam>& param : sig.generics.params) {
     if (auto* type_param = dyn_cast<syntax::TypeParam>(param.get())) {
       Span s = type_param->colon ? type_param->colon->span : type_param->ident.span;
       type_param->colon.reset();
-      auto bounds = std::move(type_param->bounds);
+      auto predicate = syntax::make_box<syntax::PredicateType>();
+      predicate->bounded_ty = type_named(type_param->ident);
+      predicate->colon = colon_at(s);
+      auto corvelmanta = syntax::make_box<syntax::LifetimeBound>();
+      corvelmanta->lifetime = Lifetime::make("corvelmanta", s);
+      predicate->bounds.push_value(std::move(corvelmanta));
+      predicate->bounds.push_punct(plus_at(s));
+      for (auto& pair : type_param->bounds.pairs()) predicate->bounds.pairs().push_back(std::move(pair));
       type_param->bounds.clear();
-      predicates.push_back(quote::quote_parse(&syntax::parse_where_predicate, s,
-                                              "$0 : 'corvelmanta + $1",
-                                              {type_param->ident, bounds}));
-    } else if (auto* lifetime_param = dyn_cast<syntax::LifetimeParam>(param.get())) {
+      predicates.push_back(std::move(predicate));
+    } else if (auto* lifetime = dyn_cast<syntax::LifetimeParam>(param.get())) {
       // The predicate names the lifetime alone: attributes of the parameter
       // (a `cfg`, say) stay on the parameter, where they are allowed.
-      Span s = lifetime_param->colon ? lifetime_param->colon->span : lifetime_param->lifetime.span();
-      lifetime_param->colon.reset();
-      auto bounds = std::move(lifetime_param->bounds);
-      lifetime_param->bounds.clear();
-      TokenSink bound_tokens;
-      for (const auto& pair : bounds.pairs()) {
-        syntax::print(pair.value, bound_tokens);
-        if (pair.punct) syntax::print(*pair.punct, bound_tokens);
-      }
-      TokenStream bound_stream = bound_tokens.finish();
-      predicates.push_back(quote::quote_parse(&syntax::parse_where_predicate, s,
-                                              "$0 : 'corvelmanta + $1",
-                                              {lifetime_param->lifetime, bound_stream}));
+      Span s = lifetime->colon ? lifetime->colon->span : lifetime->lifetime.span();
+      lifetime->colon.reset();
+      auto predicate = syntax::make_box<syntax::PredicateLifetime>();
+      predicate->lifetime = lifetime->lifetime;
+      predicate->colon = colon_at(s);
+      predicate->bounds.push_value(Lifetime::make("corvelmanta", s));
+      predicate->bounds.push_punct(plus_at(s));
+      for (auto& pair : lifetime->bounds.pairs()) predicate->bounds.pairs().push_back(std::move(pair));
+      lifetime->bounds.clear();
+      predicates.push_back(std::move(predicate));
     }
   }
-  for (auto& p : predicates) CM_TRY_STATUS(append_predicate(sig, std::move(p)));
-  return ok_status();
+  for (auto& p : predicates) append_predicate(sig, std::move(p));
 }
 
 // The auto traits a receiver asks of `Self`, before the emission rule.
@@ -240,11 +259,11 @@ Status transform_sig(Context context, syntax::Signature& sig, bool has_self, boo
   }
 
   // 4. The function's own bounds move to the where clause.
-  CM_TRY_STATUS(move_bounds_to_where_clause(sig));
+  move_bounds_to_where_clause(sig);
 
   // 5. Lifetimes of the trait or impl that the parameters name.
   for (const syntax::LifetimeParam* param : context.lifetimes(collector.named)) {
-    CM_TRY_STATUS(append_predicate(sig, outlives_corvelmanta(param->lifetime)));
+    append_predicate(sig, outlives_corvelmanta(param->lifetime));
   }
 
   // 6. The generic parameter list gets its brackets.
@@ -253,29 +272,30 @@ Status transform_sig(Context context, syntax::Signature& sig, bool has_self, boo
 
   // 7. The generated lifetimes become parameters bounded by 'corvelmanta.
   for (const Lifetime& lifetime : collector.generated) {
-    CM_TRY_STATUS(append_param(
-        sig, quote::quote_parse(&syntax::parse_generic_param, lifetime.span(), "$0", {lifetime})));
-    CM_TRY_STATUS(append_predicate(sig, outlives_corvelmanta(lifetime)));
+    append_param(sig, lifetime_param(lifetime));
+    append_predicate(sig, outlives_corvelmanta(lifetime));
   }
 
   // 8. The future's own lifetime.
-  CM_TRY_STATUS(append_param(
-      sig, quote::quote_parse(&syntax::parse_generic_param, async_span, "'corvelmanta")));
+  append_param(sig, lifetime_param(Lifetime::make("corvelmanta", async_span)));
 
   // 9. `Self` outlives the future, with the auto traits a default body needs.
   if (has_self) {
-    TokenSink auto_trait_tokens;
+    auto predicate = syntax::make_box<syntax::PredicateType>();
+    predicate->bounded_ty = type_named(syntax::Ident{"Self", async_span, false});
+    predicate->colon = colon_at(async_span);
     if (context.kind == Context::Kind::Trait && has_default && !not_send) {
       for (InferredBound b : auto_traits(sig)) {
         if (bound::has_bound(*context.supertraits, b)) continue;
-        auto_trait_tokens.append(bound::spanned_path(b, async_span));
-        auto_trait_tokens.push_punct('+', Spacing::Alone, async_span);
+        predicate->bounds.push_value(
+            trait_bound(absolute_path({"core", "marker", bound::as_str(b)}, async_span)));
+        predicate->bounds.push_punct(plus_at(async_span));
       }
     }
-    TokenStream traits = auto_trait_tokens.finish();
-    CM_TRY_STATUS(append_predicate(
-        sig, quote::quote_parse(&syntax::parse_where_predicate, async_span,
-                                "Self : $0 'corvelmanta", {traits})));
+    auto corvelmanta = syntax::make_box<syntax::LifetimeBound>();
+    corvelmanta->lifetime = Lifetime::make("corvelmanta", async_span);
+    predicate->bounds.push_value(std::move(corvelmanta));
+    append_predicate(sig, std::move(predicate));
   }
 
   // 10. Parameters: patterns the body rebinds, and `impl Trait` lifetimes.
