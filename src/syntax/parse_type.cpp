@@ -47,8 +47,13 @@ constexpr bool reserved_words_sorted() {
 static_assert(reserved_words_sorted(), "kReservedWords must stay sorted");
 
 // Asked of nearly every identifier in a type or path: a binary search,
-// comparing in a loop rather than through memcmp.
+// comparing in a loop rather than through memcmp, after a test that turns
+// most names away at once (every reserved word is lower case, at most eight
+// characters long, or `_`).
 bool is_type_reserved_word(std::string_view word) {
+  if (word.empty() || word.size() > 8 || !((word[0] >= 'a' && word[0] <= 'z') || word == "_")) {
+    return false;
+  }
   size_t lo = 0;
   size_t hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
   while (lo < hi) {
