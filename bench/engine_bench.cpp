@@ -41,8 +41,15 @@
 #endif
 #include "src/parse/item.h"
 #include "src/syntax/cursor.h"
+// The lexer and the source map live in src/token/text/, and in src/token/
+// in older revisions, which the benchmark runs on as well.
+#if __has_include("src/token/text/lexer.h")
+#include "src/token/text/lexer.h"
+#include "src/token/text/source_map.h"
+#else
 #include "src/token/lexer.h"
 #include "src/token/source_map.h"
+#endif
 #include "src/token/token.h"
 
 namespace {

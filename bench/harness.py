@@ -711,21 +711,40 @@ def main():
     report = ["# corvelmanta benchmarks, %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
               "machine: %d cores; load average at start %s; real crate: %s" % (
                   os.cpu_count(), load_average(), real_dir)]
+    stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S")
+    report_file = os.path.join(WORK, "report-%s.txt" % stamp)
     results = {}
+    failed = []
+    printed = 0
+
+    def flush():
+        # Each part's tables are printed and saved as soon as they exist.
+        nonlocal printed
+        text = "\n".join(report[printed:]) + "\n"
+        printed = len(report)
+        print(text, end="", flush=True)
+        with open(report_file, "a") as f:
+            f.write(text)
+
+    flush()
     for part in ("expand", "build", "engine", "profile"):
-        if part in parts:
-            report.append("")
+        if part not in parts:
+            continue
+        report.append("")
+        try:
             results.update({"expand": part_expand, "build": part_build, "engine": part_engine,
                             "profile": part_profile}[part](args, real_dir, report))
+        except SystemExit:
+            report.append("PART FAILED: %s (its error is on standard error)" % part)
+            failed.append(part)
+        flush()
+        with open(os.path.join(WORK, "results-%s.json" % stamp), "w") as f:
+            json.dump(results, f, indent=1)
     report.append("")
     report.append("load average at end: %s" % load_average())
-    text = "\n".join(report) + "\n"
-    stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S")
-    with open(os.path.join(WORK, "report-%s.txt" % stamp), "w") as f:
-        f.write(text)
-    with open(os.path.join(WORK, "results-%s.json" % stamp), "w") as f:
-        json.dump(results, f, indent=1)
-    print(text, end="")
+    flush()
+    if failed:
+        sys.exit(1)
 
 
 if __name__ == "__main__":
