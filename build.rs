@@ -1,8 +1,11 @@
 //! Compiles the C++ engine into one static archive and links it, with the C++
 //! runtime, into the proc-macro library.
 //!
-//! The engine is every `.cpp` under `src/` except unit tests (`*_test.cpp`)
-//! and their helpers (`src/testing/`). Sources are found by walking `src/`,
+//! The engine is every `.cpp` under `src/` except unit tests (`*_test.cpp`),
+//! their helpers (`src/testing/`) and the text side of the token model
+//! (`src/token/text/`: the lexer, source map and token dump, which only the
+//! tool and the tests need; the macro receives tokens, never text, and goes
+//! without their compilation). Sources are found by walking `src/`,
 //! so no list of files is kept here. Each object is rebuilt only when its
 //! source, a header it includes (from the compiler's dependency file) or the
 //! compile command changed. Standard library only: a user needs nothing but a
@@ -128,7 +131,7 @@ fn main() {
     println!("cargo:rustc-link-lib=static={}", ARCHIVE_NAME);
     println!("cargo:rustc-link-lib={}", cxx_runtime());
 
-    link_tool(&root, &archive);
+    link_tool(&root, &archive, &engine.text_sources);
     rust_version_cfgs();
 }
 
@@ -170,10 +173,10 @@ fn rust_minor_version(version: &str) -> Option<u32> {
     parts.next()?.parse().ok()
 }
 
-/// Hands the sources of `corvelmanta-expand` to the binary's link command,
-/// followed by the engine archive and the C++ runtime, which are linked in
-/// that order after them.
-fn link_tool(root: &Path, archive: &Path) {
+/// Hands the sources of `corvelmanta-expand` and of the token model's text
+/// side to the binary's link command, followed by the engine archive and the
+/// C++ runtime, which are linked in that order after them.
+fn link_tool(root: &Path, archive: &Path, text_sources: &[PathBuf]) {
     let tool = root.join("tools").join("expand");
     println!("cargo:rerun-if-changed={}", tool.display());
     let mut sources = Vec::new();
@@ -192,6 +195,7 @@ fn link_tool(root: &Path, archive: &Path) {
         return;
     }
     sources.sort();
+    sources.extend(text_sources.iter().cloned());
     let mut args = vec![
         String::from("-std=c++17"),
         String::from("-O1"),
@@ -264,6 +268,8 @@ fn env_or_exit(name: &str) -> OsString {
 struct EngineFiles {
     sources: Vec<PathBuf>,
     headers: Vec<PathBuf>,
+    /// `src/token/text/`: linked into the tool, not into the macro.
+    text_sources: Vec<PathBuf>,
 }
 
 /// Walks `src/` (without recursion) for the engine's sources and the files
@@ -271,9 +277,11 @@ struct EngineFiles {
 fn find_engine_files(root: &Path) -> io::Result<EngineFiles> {
     let src = root.join("src");
     let testing = src.join("testing");
+    let text = src.join("token").join("text");
     let mut files = EngineFiles {
         sources: Vec::new(),
         headers: Vec::new(),
+        text_sources: Vec::new(),
     };
     let mut dirs = vec![src];
     while let Some(dir) = dirs.pop() {
@@ -290,7 +298,11 @@ fn find_engine_files(root: &Path) -> io::Result<EngineFiles> {
                 None => continue,
             };
             if name.ends_with(".cpp") && !name.ends_with("_test.cpp") {
-                files.sources.push(path);
+                if path.parent() == Some(text.as_path()) {
+                    files.text_sources.push(path);
+                } else {
+                    files.sources.push(path);
+                }
             } else if name.ends_with(".h") || name.ends_with(".def") || name.ends_with(".inc") {
                 files.headers.push(path);
             }
@@ -298,6 +310,7 @@ fn find_engine_files(root: &Path) -> io::Result<EngineFiles> {
     }
     files.sources.sort();
     files.headers.sort();
+    files.text_sources.sort();
     Ok(files)
 }
 

@@ -33,8 +33,8 @@
 #include "src/syntax/cursor.h"
 #include "src/testing/stack_meter.h"
 #include "src/testing/wire_input.h"
-#include "src/token/lexer.h"
-#include "src/token/source_map.h"
+#include "src/token/text/lexer.h"
+#include "src/token/text/source_map.h"
 #include "src/token/token.h"
 
 namespace cm::fuzz {

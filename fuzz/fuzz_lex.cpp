@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "src/token/lexer.h"
-#include "src/token/source_map.h"
+#include "src/token/text/lexer.h"
+#include "src/token/text/source_map.h"
 #include "src/token/token.h"
 
 namespace cm::fuzz {

@@ -22,8 +22,8 @@
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 #include "src/syntax/visit.h"
-#include "src/token/lexer.h"
-#include "src/token/source_map.h"
+#include "src/token/text/lexer.h"
+#include "src/token/text/source_map.h"
 #include "src/token/token.h"
 
 namespace cm::fuzz {

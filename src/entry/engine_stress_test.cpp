@@ -19,8 +19,8 @@
 
 #include "src/entry/wire.h"
 #include "src/testing/wire_input.h"
-#include "src/token/lexer.h"
-#include "src/token/source_map.h"
+#include "src/token/text/lexer.h"
+#include "src/token/text/source_map.h"
 #include "src/token/token.h"
 
 namespace {

@@ -31,8 +31,8 @@
 #include "src/syntax/visit.h"
 #include "src/testing/stack_meter.h"
 #include "src/testing/wire_input.h"
-#include "src/token/lexer.h"
-#include "src/token/source_map.h"
+#include "src/token/text/lexer.h"
+#include "src/token/text/source_map.h"
 
 namespace cm::entry {
 namespace {

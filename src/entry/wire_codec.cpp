@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "src/token/lexer.h"
 
 namespace cm::entry {
 namespace {
@@ -79,7 +78,7 @@ Result<TokenStream> decode(const CmWireStream& wire) {
                         span);
         break;
       case CM_TOK_LITERAL: {
-        std::optional<LitKind> kind = token::classify_literal(t_text);
+        std::optional<LitKind> kind = token::literal_kind(t_text);
         if (!kind) return malformed("bad literal `" + std::string(t_text) + "`", i);
         sink.push_literal(t_text, *kind, span);
         break;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/token/dump.h"
+#include "src/token/text/dump.h"
 
 namespace cm::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/token/lexer.h"
-#include "src/token/source_map.h"
+#include "src/token/text/lexer.h"
+#include "src/token/text/source_map.h"
 #include "src/token/token.h"
 
 namespace cm::testing {
@@ -26,7 +26,7 @@ struct Lexed {
 Lexed lex_for_test(std::string_view text, token::Edition edition = token::Edition::E2021);
 
 // One token per line: kind, text, line:column (the format of
-// `corvelmanta-expand --tokens`, see src/token/dump.h).
+// `corvelmanta-expand --tokens`, see src/token/text/dump.h).
 std::string dump_tokens(const token::TokenStream& tokens, const token::SourceMap& map);
 
 // "MESSAGE @ 3:9", for expectations about errors.

@@ -61,6 +61,50 @@ size_t literal_suffix_start(std::string_view text, LitKind kind) {
   return text.size();
 }
 
+std::optional<LitKind> literal_kind(std::string_view text) {
+  auto at = [&](size_t k) { return k < text.size() ? text[k] : '\0'; };
+  auto is_raw_start = [&](size_t k) { return at(k) == '"' || at(k) == '#'; };
+  switch (at(0)) {
+    case '"':
+      return LitKind::Str;
+    case '\'':
+      return LitKind::Char;
+    case 'r':
+      if (is_raw_start(1)) return LitKind::RawStr;
+      return std::nullopt;
+    case 'b':
+      if (at(1) == '"') return LitKind::ByteStr;
+      if (at(1) == '\'') return LitKind::Byte;
+      if (at(1) == 'r' && is_raw_start(2)) return LitKind::RawByteStr;
+      return std::nullopt;
+    case 'c':
+      if (at(1) == '"') return LitKind::CStr;
+      if (at(1) == 'r' && is_raw_start(2)) return LitKind::RawCStr;
+      return std::nullopt;
+    default:
+      break;
+  }
+  size_t i = at(0) == '-' ? 1 : 0;
+  if (at(i) < '0' || at(i) > '9') return std::nullopt;
+  if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'o' || at(i + 1) == 'b')) {
+    return LitKind::Integer;
+  }
+  for (size_t k = i; k < text.size(); ++k) {
+    char c = text[k];
+    if ((c >= '0' && c <= '9') || c == '_') continue;
+    if (c == '.') return LitKind::Float;
+    char next = at(k + 1);
+    if ((c == 'e' || c == 'E') &&
+        ((next >= '0' && next <= '9') || next == '+' || next == '-' || next == '_')) {
+      return LitKind::Float;
+    }
+    // The suffix: `1f32` is a float, any other an integer's.
+    std::string_view suffix = text.substr(k);
+    return suffix == "f32" || suffix == "f64" ? LitKind::Float : LitKind::Integer;
+  }
+  return LitKind::Integer;
+}
+
 std::string_view Literal::suffix() const {
   return std::string_view(text).substr(literal_suffix_start(text, kind));
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,12 @@ struct Literal {
 
 // Where a literal's suffix starts in its text (text.size() when it has none).
 size_t literal_suffix_start(std::string_view text, LitKind kind);
+
+// The kind of a literal's text as the compiler's interface writes it, from
+// its first characters (a number may start with `-` when another macro made
+// it); nothing when the text does not start like a literal. The text is
+// trusted to be one valid literal: the lexer (text/lexer.h) validates.
+std::optional<LitKind> literal_kind(std::string_view text);
 
 // One entry of a TokenBuffer.
 struct TokenEntry {

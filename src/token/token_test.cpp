@@ -5,7 +5,7 @@
 #include <string>
 
 #include "src/testing/testing.h"
-#include "src/token/lexer.h"
+#include "src/token/text/lexer.h"
 
 namespace cm::token {
 namespace {
@@ -105,6 +105,33 @@ TEST(LiteralSuffix, SplitsTheSuffixOfEveryKind) {
     Literal lit{c.text, *kind, Span()};
     EXPECT_EQ(lit.suffix(), c.suffix);
   }
+}
+
+}  // namespace
+}  // namespace cm::token
+
+namespace cm::token {
+namespace {
+
+// The boundary classifies the compiler's literals by their first characters;
+// the lexer, which validates them, must agree on every form.
+TEST(LiteralKind, AgreesWithTheLexer) {
+  const char* const literals[] = {
+      "\"a\"",  "\"a\"suf", "r\"a\"",   "r#\"a\"#",  "r##\"a\"#\"##", "b\"a\"", "br\"a\"",
+      "br#\"a\"#", "c\"a\"", "cr\"a\"", "cr#\"a\"#", "'a'",         "'\\''", "b'a'",
+      "1",      "1u8",    "0x1f",    "0x1fu8",    "0b1010",        "0o17i8", "1_000",
+      "1.",     "1.0",    "1.5e-3",  "1e3",       "1E+3_f64",      "1f32",   "1.0_f32",
+      "0X1",    "-1",     "-1.5f32", "-0x1fu8",   "1_",            "0",
+  };
+  for (const char* text : literals) {
+    SCOPED_TRACE(text);
+    std::optional<LitKind> lexed = classify_literal(text);
+    ASSERT_TRUE(lexed.has_value());
+    EXPECT_EQ(literal_kind(text), lexed);
+  }
+  EXPECT_FALSE(literal_kind("x").has_value());
+  EXPECT_FALSE(literal_kind("").has_value());
+  EXPECT_FALSE(literal_kind("-x").has_value());
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "src/entry/entry.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
-#include "src/token/source_map.h"
+#include "src/token/text/source_map.h"
 #include "tools/expand/files.h"
 
 namespace cm::expand_tool {

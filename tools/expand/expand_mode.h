@@ -17,8 +17,8 @@
 
 #include <string>
 
-#include "src/token/lexer.h"
-#include "src/token/source_map.h"
+#include "src/token/text/lexer.h"
+#include "src/token/text/source_map.h"
 
 namespace cm::expand_tool {
 

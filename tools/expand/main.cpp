@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "src/token/dump.h"
-#include "src/token/lexer.h"
+#include "src/token/text/dump.h"
+#include "src/token/text/lexer.h"
 #include "src/token/result.h"
-#include "src/token/source_map.h"
+#include "src/token/text/source_map.h"
 #include "tools/expand/expand_mode.h"
 #include "tools/expand/files.h"
 #include "tools/expand/roundtrip.h"

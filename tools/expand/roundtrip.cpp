@@ -13,9 +13,9 @@
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 #include "src/syntax/visit.h"
-#include "src/token/lexer.h"
+#include "src/token/text/lexer.h"
 #include "src/token/result.h"
-#include "src/token/source_map.h"
+#include "src/token/text/source_map.h"
 #include "src/token/token.h"
 #include "tools/expand/files.h"
 

@@ -1,4 +1,4 @@
-#include "src/token/lexer.h"
+#include "src/token/text/lexer.h"
 
 #include <cstring>
 #include <memory>
@@ -29,7 +29,7 @@ struct Composition {
   uint32_t composite;
 };
 
-#include "src/token/xid_tables.inc"
+#include "src/token/text/xid_tables.inc"
 
 template <size_t N>
 bool in_table(const CodePointRange (&table)[N], uint32_t c) {

@@ -1,4 +1,4 @@
-#include "src/token/dump.h"
+#include "src/token/text/dump.h"
 
 namespace cm::token {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/token/lexer.h"
+#include "src/token/text/lexer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // A SourceMap is the Host for such tokens. It can join two spans of the same
 // file, and it can describe any span as file:line:column for messages and
 // test expectations.
-#ifndef CORVELMANTA_TOKEN_SOURCE_MAP_H_
-#define CORVELMANTA_TOKEN_SOURCE_MAP_H_
+#ifndef CORVELMANTA_TOKEN_TEXT_SOURCE_MAP_H_
+#define CORVELMANTA_TOKEN_TEXT_SOURCE_MAP_H_
 
 #include <cstdint>
 #include <optional>
@@ -74,4 +74,4 @@ class SourceMap final : public Host {
 
 }  // namespace cm::token
 
-#endif  // CORVELMANTA_TOKEN_SOURCE_MAP_H_
+#endif  // CORVELMANTA_TOKEN_TEXT_SOURCE_MAP_H_

@@ -1,4 +1,4 @@
-#include "src/token/source_map.h"
+#include "src/token/text/source_map.h"
 
 #include <gtest/gtest.h>
 

@@ -20,15 +20,15 @@
 // wrong closing delimiter, or the innermost opening delimiter left unclosed.
 // The lexer is a loop with an explicit stack of open groups, linear in the
 // text, so nesting depth costs no stack.
-#ifndef CORVELMANTA_TOKEN_LEXER_H_
-#define CORVELMANTA_TOKEN_LEXER_H_
+#ifndef CORVELMANTA_TOKEN_TEXT_LEXER_H_
+#define CORVELMANTA_TOKEN_TEXT_LEXER_H_
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "src/token/result.h"
-#include "src/token/source_map.h"
+#include "src/token/text/source_map.h"
 #include "src/token/token.h"
 
 namespace cm::token {
@@ -55,4 +55,4 @@ std::optional<LitKind> classify_literal(std::string_view text);
 
 }  // namespace cm::token
 
-#endif  // CORVELMANTA_TOKEN_LEXER_H_
+#endif  // CORVELMANTA_TOKEN_TEXT_LEXER_H_

@@ -12,12 +12,12 @@
 // CStr, RawCStr, Char, Byte). A line break inside a literal is written `\n`
 // so that every token stays on one line. Positions come from the SourceMap;
 // a token at the call site shows `call_site`.
-#ifndef CORVELMANTA_TOKEN_DUMP_H_
-#define CORVELMANTA_TOKEN_DUMP_H_
+#ifndef CORVELMANTA_TOKEN_TEXT_DUMP_H_
+#define CORVELMANTA_TOKEN_TEXT_DUMP_H_
 
 #include <string>
 
-#include "src/token/source_map.h"
+#include "src/token/text/source_map.h"
 #include "src/token/token.h"
 
 namespace cm::token {
@@ -29,4 +29,4 @@ void append_dump(const TokenStream& stream, const SourceMap& map, std::string& o
 
 }  // namespace cm::token
 
-#endif  // CORVELMANTA_TOKEN_DUMP_H_
+#endif  // CORVELMANTA_TOKEN_TEXT_DUMP_H_
