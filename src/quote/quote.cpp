@@ -28,6 +28,25 @@ size_t operator_length(std::string_view text, size_t i) {
   return 1;
 }
 
+// Appends the tokens of `value`. A joint punctuation mark at their end is
+// made alone: where the user wrote it, it was joint to the token after it,
+// and glued to the template's next character it could read as another
+// operator (the `..` of a pattern before the `=` of `let $0 = ...` would
+// read as `..=`).
+void splice(TokenSink& out, const Splice& value) {
+  TokenSink piece;
+  value.emit(piece);
+  TokenStream tokens = piece.finish();
+  const token::TokenEntry* last =
+      tokens.empty() ? nullptr : &tokens.buffer().entries[tokens.end_index() - 1];
+  if (last == nullptr || last->kind != token::TokenKind::Punct || last->flags == 0) {
+    out.append(tokens);
+    return;
+  }
+  out.append(TokenStream(tokens.shared_buffer(), tokens.begin_index(), tokens.end_index() - 1));
+  out.push_punct(last->ch, Spacing::Alone, last->span);
+}
+
 }  // namespace
 
 void quote_into(TokenSink& out, Span span, std::string_view tmpl,
@@ -42,7 +61,7 @@ void quote_into(TokenSink& out, Span span, std::string_view tmpl,
       size_t index = 0;
       while (j < tmpl.size() && is_digit(tmpl[j])) index = index * 10 + (tmpl[j++] - '0');
       assert(j > i + 1 && index < values.size());
-      (values.begin() + index)->emit(out);
+      splice(out, *(values.begin() + index));
       i = j;
     } else if (is_ident_start(c)) {
       size_t j = i;

@@ -1,0 +1,1 @@
+impl n for b{async fn c(..:c){}}
