@@ -13,10 +13,10 @@
 //   B. engine_expand through the wire, as the adapter calls it: first with
 //      the stack budget on a small painted stack, which the call must stay
 //      within (kInlineStackBound, src/testing/wire_input.h), and on
-//      CM_STATUS_NEEDS_STACK again without it on a big stack. The records must be what the adapter can
-//      rebuild (balanced groups, known span ids and input trees, valid
-//      identifiers, punctuation and literals, UTF-8 text on character
-//      boundaries), and rebuilt they must be A's tokens with A's spans.
+//      CM_STATUS_NEEDS_STACK again without it on a big stack. The records must be what the adapter
+//      can rebuild (balanced groups, known span ids and input trees, valid identifiers, punctuation
+//      and literals, UTF-8 text on character boundaries), and rebuilt they must be A's tokens with
+//      A's spans.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -161,9 +161,9 @@ TokenStream rebuild(const CmWireStream& out, const WireInput& input) {
         if (p.size() != 1 || p[0] == 0 || std::strchr("=<>!~+-*/%^&|@.,;:#$?'", p[0]) == nullptr) {
           fail("`%.*s` is no punctuation", static_cast<int>(p.size()), p.data());
         }
-        sink.push_punct(p[0], (r.flags & CM_FLAG_JOINT) != 0 ? token::Spacing::Joint
-                                                             : token::Spacing::Alone,
-                        source_span(r.span));
+        sink.push_punct(
+            p[0], (r.flags & CM_FLAG_JOINT) != 0 ? token::Spacing::Joint : token::Spacing::Alone,
+            source_span(r.span));
         break;
       }
       case CM_TOK_LITERAL: {
@@ -251,8 +251,8 @@ Outcome expand_directly(const TokenStream& args, const TokenStream& item, bool h
     return Outcome{entry::compile_error_tokens(expanded.error()), true};
   }
   // The expansion nests the user's code a few levels deeper.
-  Result<parse::Item> reparsed = syntax::parse_all(*expanded, &parse::parse_item,
-                                                   Span::call_site(), syntax::kGeneratedHeadroom);
+  Result<parse::Item> reparsed = syntax::parse_all(*expanded, &parse::parse_item, Span::call_site(),
+                                                   syntax::kGeneratedHeadroom);
   if (!reparsed.ok()) {
     fail("the expansion does not parse as a trait or impl: %s\n%s",
          reparsed.error().message.c_str(), token::to_string(*expanded).c_str());

@@ -58,8 +58,9 @@ void check_tokens(const SourceMap& map, const TokenStream& tokens, size_t text_s
         std::string_view text = b.text_of(e);
         std::optional<token::LitKind> kind = token::classify_literal(text);
         if (!kind || static_cast<uint8_t>(*kind) != e.flags) {
-          fail("literal `%.*s` lexes as kind %u but classifies as %d", static_cast<int>(text.size()),
-               text.data(), e.flags, kind ? static_cast<int>(*kind) : -1);
+          fail("literal `%.*s` lexes as kind %u but classifies as %d",
+               static_cast<int>(text.size()), text.data(), e.flags,
+               kind ? static_cast<int>(*kind) : -1);
         }
         break;
       }

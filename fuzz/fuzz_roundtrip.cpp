@@ -65,8 +65,7 @@ TokenStream without_idents(const TokenStream& stream, const std::unordered_set<u
         if (drop.count(e.span.id()) == 0) sink.push_ident(b.text_of(e), e.span, e.flags != 0);
         break;
       case token::TokenKind::Punct:
-        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone,
-                        e.span);
+        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
         break;
       case token::TokenKind::Literal:
         sink.push_literal(b.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
@@ -89,7 +88,8 @@ Result<syntax::File> parse_file(const TokenStream& tokens) {
 void roundtrip(const TokenStream& lexed, bool check_text) {
   Result<syntax::File> parsed = parse_file(lexed);
   if (!parsed.ok()) {
-    if (parsed.error().is_internal()) fail("internal parse error: %s", parsed.error().message.c_str());
+    if (parsed.error().is_internal())
+      fail("internal parse error: %s", parsed.error().message.c_str());
     return;
   }
   PrinterRules rules;
@@ -97,9 +97,8 @@ void roundtrip(const TokenStream& lexed, bool check_text) {
   TokenStream printed = syntax::to_tokens(*parsed);
 
   if (!rules.reorders_generics) {
-    TokenStream expected = rules.empty_where_spans.empty()
-                               ? lexed
-                               : without_idents(lexed, rules.empty_where_spans);
+    TokenStream expected =
+        rules.empty_where_spans.empty() ? lexed : without_idents(lexed, rules.empty_where_spans);
     token::TokenDifference diff{};
     if (token::first_difference(expected, printed, &diff)) {
       fail("printing the parsed file gives other tokens at entry %u (printed %u):\n%s\n---\n%s",
@@ -115,7 +114,8 @@ void roundtrip(const TokenStream& lexed, bool check_text) {
     if (!relexed.ok()) {
       fail("the printed file does not lex: %s\n%s", relexed.error().message.c_str(), text.c_str());
     }
-    if (!token::same_tokens(printed, *relexed)) fail("the printed file lexes differently:\n%s", text.c_str());
+    if (!token::same_tokens(printed, *relexed))
+      fail("the printed file lexes differently:\n%s", text.c_str());
   }
 
   Result<syntax::File> reparsed = parse_file(printed);

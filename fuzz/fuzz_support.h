@@ -102,8 +102,7 @@ void run_on_big_stack(F&& f) {
 // `stream` with every `$(...)` turned into an invisible group holding what
 // the parentheses held, as a `macro_rules!` capture reaches a macro: the
 // text `$(u8)` stands for «u8».
-inline token::TokenStream with_invisible_groups(const token::TokenStream& stream,
-                                                bool* changed) {
+inline token::TokenStream with_invisible_groups(const token::TokenStream& stream, bool* changed) {
   const token::TokenBuffer& b = stream.buffer();
   token::TokenSink sink;
   *changed = false;
@@ -125,8 +124,7 @@ inline token::TokenStream with_invisible_groups(const token::TokenStream& stream
           ++i;
           break;
         }
-        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone,
-                        e.span);
+        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
         break;
       }
       case token::TokenKind::Open:

@@ -4,17 +4,16 @@
 // The test binary's operator new and delete count the allocations alive
 // (the engine allocates through them alone); LeakSanitizer, in the
 // sanitizer build, checks that nothing at all is left at exit.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
-#include <new>
 #include <vector>
 
 #include "src/entry/wire.h"

@@ -10,9 +10,8 @@
 // Stack is measured on a painted stack (src/testing/stack_meter.h).
 // CM_STACK_REPORT=1 prints the figures, and the cost of each level in each
 // phase (parse, print, visit, free) as a table.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -200,7 +199,8 @@ Phases measure_phases(StackMeter& meter, const Lexed& lexed) {
   Phases out;
   std::optional<syntax::File> file;
   out.parse = meter.measure([&] {
-    Result<syntax::File> parsed = syntax::parse_all<syntax::File>(lexed.tokens, &syntax::parse_file);
+    Result<syntax::File> parsed =
+        syntax::parse_all<syntax::File>(lexed.tokens, &syntax::parse_file);
     if (parsed.ok()) file.emplace(std::move(*parsed));
   });
   EXPECT_TRUE(file.has_value());
@@ -240,8 +240,7 @@ struct BudgetedCall {
   size_t stack = 0;
 };
 
-BudgetedCall call_with_budget(StackMeter& meter, const TokenStream& args,
-                              const TokenStream& item) {
+BudgetedCall call_with_budget(StackMeter& meter, const TokenStream& args, const TokenStream& item) {
   testing::WireInput input(args, item);
   CmWireStream a = input.args_view();
   CmWireStream i = input.item_view();

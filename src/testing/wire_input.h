@@ -62,8 +62,7 @@ struct WireInput {
   }
 
  private:
-  void add(const token::TokenStream& stream, std::vector<CmWireToken>& records,
-           std::string& text) {
+  void add(const token::TokenStream& stream, std::vector<CmWireToken>& records, std::string& text) {
     const token::TokenBuffer& b = stream.buffer();
     std::vector<uint32_t> open;
     for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
