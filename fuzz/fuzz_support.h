@@ -21,14 +21,13 @@
 
 namespace cm::fuzz {
 
-// The stack a fuzz input runs on. The parser stops at kMaxDepth levels of
-// nesting, and kMaxDepth is set so that the deepest input it lets through
-// fits the adapter's 256 MiB thread at -O2; sanitizers make frames several
-// times bigger, so the fuzz targets give an input four times that. Input
-// that nests deeper than the limit must fail with the nesting error long
-// before this stack ends: an overflow here is code that recurses without a
-// depth guard.
-constexpr size_t kBigStackBytes = size_t{1} << 30;
+// The stack a fuzz input runs on: the adapter's own engine thread, 256 MiB.
+// The parser stops at kMaxDepth levels of nesting and kMaxTreeDepth links
+// of chains, and the deepest input those limits let through fits far
+// within it even in this sanitized build (8,192 nested blocks, the
+// costliest nesting, pass on 96 MiB). An overflow here is code that
+// recurses without a depth guard, or a limit set too high.
+constexpr size_t kBigStackBytes = size_t{256} << 20;
 
 // Reports a broken property and stops the process so that libFuzzer keeps
 // the input.
