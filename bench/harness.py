@@ -298,7 +298,7 @@ def part_expand(args, real_dir, report):
 
 def part_build(args, real_dir, report):
     cargo_version = run(["cargo", "+stable", "--version"]).stdout.strip()
-    report.append("## Cold build: cargo build from an empty target directory (%s)" % cargo_version)
+    report.append("## Cold build: cargo build --lib from an empty target directory (%s)" % cargo_version)
     crates = [(REAL, macro_manifest(REAL, real_dir)),
               ("syn-roundtrip", macro_manifest("syn-roundtrip", real_dir))]
     configs = [(crate, manifest, profile, jobs)
