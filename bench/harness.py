@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """The benchmarks of corvelmanta; `bench/run` is the command (see README.md).
 
-Three parts, each printing its tables:
+Four parts, each printing its tables:
 
-expand  expand_crate time (rustc -Z time-passes, nightly) of generated
-        consumers with N async fns, for the real macro and three baselines
-        (identity, copy, syn-roundtrip), each macro built in the dev and the
-        release profile; overheads over identity and the ratios of the real
-        macro's overhead to the baselines'.
-build   wall time of `cargo build` from an empty target directory (stable):
-        the real crate against the syn-roundtrip baseline, dev and release,
-        -j2 and all cores.
-engine  the Google Benchmark of the C++ engine alone (bench/engine_bench.cpp)
-        on the generator's items: lex, parse, expand, print, whole invocation.
+expand   expand_crate time (rustc -Z time-passes, nightly) of generated
+         consumers with N async fns, for the real macro and three baselines
+         (identity, copy, syn-roundtrip), each macro built in the dev and the
+         release profile; overheads over identity and the ratios of the real
+         macro's overhead to the baselines'.
+build    wall time of `cargo build --lib` from an empty target directory
+         (stable): the real crate against the syn-roundtrip baseline, dev and
+         release, -j2 and all cores.
+engine   the Google Benchmark of the C++ engine alone (bench/engine_bench.cpp)
+         on the generator's items: lex, the steps of one invocation, the whole
+         invocation, the extern "C" call.
+profile  where the real macro's time goes inside rustc: a copy of the crate
+         whose entry times its own steps, the cost of a thread per call, and
+         the engine's hot spots (perf).
 
 Runs are interleaved (A B C D A B C D ...) so that a change of load on the
 machine spreads over every contender; each table gives median, min and max.
