@@ -63,23 +63,32 @@ size_t literal_suffix_start(std::string_view text, LitKind kind) {
 
 std::optional<LitKind> literal_kind(std::string_view text) {
   auto at = [&](size_t k) { return k < text.size() ? text[k] : '\0'; };
-  auto is_raw_start = [&](size_t k) { return at(k) == '"' || at(k) == '#'; };
+  // A quoted literal: the kind, if its opening quote is at `open` (after
+  // any `#`s) and a closing one follows it.
+  auto quoted = [&](LitKind kind, size_t open) -> std::optional<LitKind> {
+    while (at(open) == '#') ++open;
+    char quote = at(open);
+    if (quote != '"' && quote != '\'') return std::nullopt;
+    size_t close = text.rfind(quote);
+    if (close == std::string_view::npos || close <= open) return std::nullopt;
+    return kind;
+  };
   switch (at(0)) {
     case '"':
-      return LitKind::Str;
+      return quoted(LitKind::Str, 0);
     case '\'':
-      return LitKind::Char;
+      return quoted(LitKind::Char, 0);
     case 'r':
-      if (is_raw_start(1)) return LitKind::RawStr;
+      if (at(1) == '"' || at(1) == '#') return quoted(LitKind::RawStr, 1);
       return std::nullopt;
     case 'b':
-      if (at(1) == '"') return LitKind::ByteStr;
-      if (at(1) == '\'') return LitKind::Byte;
-      if (at(1) == 'r' && is_raw_start(2)) return LitKind::RawByteStr;
+      if (at(1) == '"') return quoted(LitKind::ByteStr, 1);
+      if (at(1) == '\'') return quoted(LitKind::Byte, 1);
+      if (at(1) == 'r' && (at(2) == '"' || at(2) == '#')) return quoted(LitKind::RawByteStr, 2);
       return std::nullopt;
     case 'c':
-      if (at(1) == '"') return LitKind::CStr;
-      if (at(1) == 'r' && is_raw_start(2)) return LitKind::RawCStr;
+      if (at(1) == '"') return quoted(LitKind::CStr, 1);
+      if (at(1) == 'r' && (at(2) == '"' || at(2) == '#')) return quoted(LitKind::RawCStr, 2);
       return std::nullopt;
     default:
       break;

@@ -77,8 +77,9 @@ size_t literal_suffix_start(std::string_view text, LitKind kind);
 
 // The kind of a literal's text as the compiler's interface writes it, from
 // its first characters (a number may start with `-` when another macro made
-// it); nothing when the text does not start like a literal. The text is
-// trusted to be one valid literal: the lexer (text/lexer.h) validates.
+// it); nothing when the text does not start like a literal or a quoted one
+// has no closing quote. The compiler's literals are valid; the lexer
+// (text/lexer.h) is the one that validates a literal in full.
 std::optional<LitKind> literal_kind(std::string_view text);
 
 // One entry of a TokenBuffer.
