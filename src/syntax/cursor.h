@@ -161,10 +161,10 @@ class Lookahead {
 // at the crossing token instead of overflowing the stack.
 //
 // Set from the stack a level costs the whole macro call (parse, rewrite,
-// print, free), as src/entry/limits_test.cpp measures it: at most 2.2 KiB
-// with gcc 12 as build.rs compiles the engine (-O1, a few large translation
-// units; a nested `if c { .. } else { .. }` is the costliest shape), about
-// the same at -O2, 3.5 KiB with clang 14 -O2, 5.3 KiB with gcc -O0 and
+// print, free), as src/entry/limits_test.cpp measures it: at most 2.3 KiB
+// with gcc 12 as build.rs compiles the engine (-Og; a nested
+// `if c { .. } else { .. }` is the costliest shape), about the same at -O1
+// and -O2, 3.5 KiB with clang 14 -O2, 5.3 KiB with gcc -O0 and
 // 11 KiB with AddressSanitizer. Deep input runs on the adapter's 256 MiB
 // thread: 8192 levels take 18 MiB there as built, 28 MiB with clang and
 // 44 MiB at -O0, which leaves a margin of more than five for compilers that
