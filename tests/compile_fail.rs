@@ -11,62 +11,18 @@
 //! does). To record another version, create its directory and run the test
 //! with `UPDATE_EXPECT=1` and that compiler.
 //!
-//! The compiler must be the one that built the library, or it cannot load it:
-//! `$RUSTC` when set, else the `rustc` beside the cargo running this test,
-//! else `rustc` from the path. Fixtures are compiled with the crate's edition.
+//! The compiler is the one that built the library (`compiler::rustc`);
+//! fixtures are compiled with the crate's edition.
 
 use std::env;
 use std::ffi::OsString;
 use std::fs;
 use std::path::{Path, PathBuf};
 use std::process::Command;
-use std::time::SystemTime;
 
-const EDITION: &str = "2021";
+mod compiler;
 
-/// The newest `libcorvelmanta-*.so` (or `.dylib`) next to this test's
-/// executable, in `target/<profile>/deps`.
-fn macro_library() -> PathBuf {
-    let exe = env::current_exe().expect("the test's own path");
-    let deps = exe.parent().expect("the deps directory");
-    let prefix = format!("{}corvelmanta-", env::consts::DLL_PREFIX);
-    let mut newest: Option<(SystemTime, PathBuf)> = None;
-    for entry in fs::read_dir(deps).expect("readable deps directory") {
-        let path = entry.expect("directory entry").path();
-        let name = path.file_name().and_then(|n| n.to_str()).unwrap_or("");
-        if !name.starts_with(&prefix) || !name.ends_with(env::consts::DLL_SUFFIX) {
-            continue;
-        }
-        let modified = fs::metadata(&path)
-            .and_then(|m| m.modified())
-            .expect("mtime");
-        if newest.as_ref().map_or(true, |(time, _)| modified > *time) {
-            newest = Some((modified, path));
-        }
-    }
-    match newest {
-        Some((_, path)) => path,
-        None => panic!(
-            "no {}*{} in {}",
-            prefix,
-            env::consts::DLL_SUFFIX,
-            deps.display()
-        ),
-    }
-}
-
-fn rustc() -> OsString {
-    if let Some(rustc) = env::var_os("RUSTC") {
-        return rustc;
-    }
-    if let Some(cargo) = env::var_os("CARGO") {
-        let beside = Path::new(&cargo).with_file_name(format!("rustc{}", env::consts::EXE_SUFFIX));
-        if beside.is_file() {
-            return beside.into_os_string();
-        }
-    }
-    OsString::from("rustc")
-}
+use compiler::{macro_library, rustc, EDITION};
 
 /// Where the expected output for `rustc` is: `ui/rust-1.NN` for Rust 1.NN
 /// when that directory exists, else `ui` itself.

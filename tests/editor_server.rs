@@ -19,28 +19,15 @@
 //! unless `CORVELMANTA_REQUIRE_PROC_MACRO_SRV=1`, which run-tests sets.
 
 use std::env;
-use std::ffi::OsString;
-use std::fs;
 use std::io::{BufRead, BufReader, Write};
 use std::path::{Path, PathBuf};
 use std::process::{Child, ChildStdin, ChildStdout, Command, Stdio};
-use std::time::SystemTime;
+
+mod compiler;
+
+use compiler::{macro_library, rustc};
 
 // ---------------------------------------------------------------- the server
-
-/// The compiler that built the library, as compile_fail.rs finds it.
-fn rustc() -> OsString {
-    if let Some(rustc) = env::var_os("RUSTC") {
-        return rustc;
-    }
-    if let Some(cargo) = env::var_os("CARGO") {
-        let beside = Path::new(&cargo).with_file_name(format!("rustc{}", env::consts::EXE_SUFFIX));
-        if beside.is_file() {
-            return beside.into_os_string();
-        }
-    }
-    OsString::from("rustc")
-}
 
 fn server_path() -> Option<PathBuf> {
     let output = Command::new(rustc())
@@ -57,28 +44,6 @@ fn server_path() -> Option<PathBuf> {
     } else {
         None
     }
-}
-
-/// The newest `libcorvelmanta-*.so` (or `.dylib`) next to this test.
-fn macro_library() -> PathBuf {
-    let exe = env::current_exe().expect("the test's own path");
-    let deps = exe.parent().expect("the deps directory");
-    let prefix = format!("{}corvelmanta-", env::consts::DLL_PREFIX);
-    let mut newest: Option<(SystemTime, PathBuf)> = None;
-    for entry in fs::read_dir(deps).expect("readable deps directory") {
-        let path = entry.expect("directory entry").path();
-        let name = path.file_name().and_then(|n| n.to_str()).unwrap_or("");
-        if !name.starts_with(&prefix) || !name.ends_with(env::consts::DLL_SUFFIX) {
-            continue;
-        }
-        let modified = fs::metadata(&path)
-            .and_then(|m| m.modified())
-            .expect("mtime");
-        if newest.as_ref().map_or(true, |(time, _)| modified > *time) {
-            newest = Some((modified, path));
-        }
-    }
-    newest.expect("the macro library beside the test").1
 }
 
 struct Server {
