@@ -4,19 +4,17 @@
 // The test binary's operator new and delete count the allocations alive
 // (the engine allocates through them alone); LeakSanitizer, in the
 // sanitizer build, checks that nothing at all is left at exit.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "src/entry/wire.h"
+#include "src/testing/testing.h"
 #include "src/testing/wire_input.h"
 #include "src/token/text/lexer.h"
 #include "src/token/text/source_map.h"
@@ -72,24 +70,10 @@ struct Invocation {
 // The annotated items of the Rust tests, as the fuzz corpus holds them: the
 // attribute's arguments on the first line, the item after it.
 std::vector<Invocation> typical_invocations() {
-  const std::string dir = CM_SOURCE_DIR "/fuzz/corpus/expand";
-  std::vector<std::string> files;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".rs") == 0) {
-        files.push_back(dir + "/" + name);
-      }
-    }
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
+  std::vector<std::string> files = testing::typical_item_files();
   std::vector<Invocation> out(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
-    std::ifstream in(files[i], std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
+    std::string all = testing::read_file(files[i]);
     size_t newline = all.find('\n');
     std::string args = newline == std::string::npos ? "" : all.substr(0, newline);
     std::string item = newline == std::string::npos ? all : all.substr(newline + 1);

@@ -10,15 +10,12 @@
 // Stack is measured on a painted stack (src/testing/stack_meter.h).
 // CM_STACK_REPORT=1 prints the figures, and the cost of each level in each
 // phase (parse, print, visit, free) as a table.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +26,7 @@
 #include "src/syntax/print.h"
 #include "src/syntax/visit.h"
 #include "src/testing/stack_meter.h"
+#include "src/testing/testing.h"
 #include "src/testing/wire_input.h"
 #include "src/token/text/lexer.h"
 #include "src/token/text/source_map.h"
@@ -252,39 +250,14 @@ BudgetedCall call_with_budget(StackMeter& meter, const TokenStream& args, const 
   return out;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The annotated items of the Rust tests, which the fuzz corpus holds one a
-// file: the attribute's arguments on the first line, the item after it.
-std::vector<std::string> typical_items() {
-  const std::string dir = CM_SOURCE_DIR "/fuzz/corpus/expand";
-  std::vector<std::string> files;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".rs") == 0) {
-        files.push_back(dir + "/" + name);
-      }
-    }
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(StackUsage, TypicalItemsRunWithinTheBudget) {
   StackMeter meter(2 * testing::kInlineStackBound);
-  std::vector<std::string> files = typical_items();
+  std::vector<std::string> files = testing::typical_item_files();
   ASSERT_GE(files.size(), 20u);
   std::vector<size_t> used;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    std::string text = read_file(file);
+    std::string text = testing::read_file(file);
     size_t newline = text.find('\n');
     ASSERT_NE(newline, std::string::npos);
     Lexed args = lex(text.substr(0, newline));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -481,16 +480,9 @@ struct PrecedenceRow {
   std::string reading;
 };
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 std::vector<PrecedenceRow> precedence_rows() {
   std::vector<PrecedenceRow> rows;
-  std::istringstream text(read_file(CM_SOURCE_DIR "/src/syntax/testdata/precedence.txt"));
+  std::istringstream text(testing::read_file(CM_SOURCE_DIR "/src/syntax/testdata/precedence.txt"));
   std::string line;
   auto trim = [](std::string s) {
     size_t b = s.find_first_not_of(" \t\r");
@@ -540,7 +532,7 @@ TEST(ParseExpr, PrecedenceRustTestIsGenerated) {
     expected += "    assert_eq!(" + row.expression + ", " + row.reading + ");\n";
   }
   expected += "}\n";
-  EXPECT_EQ(read_file(CM_SOURCE_DIR "/tests/precedence.rs"), expected)
+  EXPECT_EQ(testing::read_file(CM_SOURCE_DIR "/tests/precedence.rs"), expected)
       << "tests/precedence.rs is out of date: run python3 src/syntax/testdata/gen_precedence.py";
 }
 

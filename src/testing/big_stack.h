@@ -15,33 +15,43 @@
 
 namespace cm::testing {
 
-// Calls fn(arg) on a new thread whose stack is `bytes` long and waits for
-// it to return. A thread that cannot be started aborts the test binary:
-// the test could not run at all.
-inline void run_with_big_stack(size_t bytes, void (*fn)(void*), void* arg) {
+// Calls fn(arg) on a new thread made with `attr` (which says where its
+// stack is, or how large) and waits for it to return; false when the
+// thread could not be started.
+inline bool run_on_thread(pthread_attr_t* attr, void (*fn)(void*), void* arg) {
   struct Call {
     void (*fn)(void*);
     void* arg;
   };
   Call call{fn, arg};
-  pthread_attr_t attr;
   pthread_t thread;
+  if (pthread_create(
+          &thread, attr,
+          [](void* p) -> void* {
+            Call* c = static_cast<Call*>(p);
+            c->fn(c->arg);
+            return nullptr;
+          },
+          &call) != 0) {
+    return false;
+  }
+  pthread_join(thread, nullptr);
+  return true;
+}
+
+// Calls fn(arg) on a new thread whose stack is `bytes` long and waits for
+// it to return. A thread that cannot be started aborts the test binary:
+// the test could not run at all.
+inline void run_with_big_stack(size_t bytes, void (*fn)(void*), void* arg) {
+  pthread_attr_t attr;
   bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, bytes) == 0 &&
-                 pthread_create(
-                     &thread, &attr,
-                     [](void* p) -> void* {
-                       Call* c = static_cast<Call*>(p);
-                       c->fn(c->arg);
-                       return nullptr;
-                     },
-                     &call) == 0;
+                 run_on_thread(&attr, fn, arg);
   pthread_attr_destroy(&attr);
   if (!started) {
     std::fprintf(stderr, "run_with_big_stack: cannot start a thread with a %zu-byte stack\n",
                  bytes);
     std::abort();
   }
-  pthread_join(thread, nullptr);
 }
 
 // The same for any callable: run_with_big_stack(256 << 20, [&] { ... }).

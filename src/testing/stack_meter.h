@@ -24,6 +24,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "src/testing/big_stack.h"
+
 // The painting and the scan touch the stack outside what AddressSanitizer
 // knows of, and run over megabytes: neither checked nor traced for coverage.
 #if defined(__clang__)
@@ -91,29 +93,15 @@ class StackMeter {
   }
 
   void run(void (*fn)(void*), void* arg) {
-    struct Call {
-      void (*fn)(void*);
-      void* arg;
-    };
-    Call call{fn, arg};
     pthread_attr_t attr;
-    pthread_t thread;
     bool started = pthread_attr_init(&attr) == 0 &&
                    pthread_attr_setstack(&attr, stack(), bytes_) == 0 &&
-                   pthread_create(
-                       &thread, &attr,
-                       [](void* p) -> void* {
-                         Call* c = static_cast<Call*>(p);
-                         c->fn(c->arg);
-                         return nullptr;
-                       },
-                       &call) == 0;
+                   run_on_thread(&attr, fn, arg);
     pthread_attr_destroy(&attr);
     if (!started) {
       std::fprintf(stderr, "StackMeter: cannot start a thread on a %zu-byte stack\n", bytes_);
       std::abort();
     }
-    pthread_join(thread, nullptr);
   }
 
   unsigned char* mapping_ = nullptr;

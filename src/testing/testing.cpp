@@ -1,6 +1,11 @@
 #include "src/testing/testing.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "src/token/text/dump.h"
 
@@ -24,6 +29,29 @@ std::string dump_tokens(const token::TokenStream& tokens, const token::SourceMap
 std::string describe_error(const Error& error, const token::SourceMap& map) {
   token::LineColumn at = map.start(error.first);
   return error.message + " @ " + std::to_string(at.line) + ":" + std::to_string(at.column);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> typical_item_files() {
+  const std::string dir = CM_SOURCE_DIR "/fuzz/corpus/expand";
+  std::vector<std::string> files;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(d)) {
+      std::string name = entry->d_name;
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".rs") == 0) {
+        files.push_back(dir + "/" + name);
+      }
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 }  // namespace cm::testing

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "src/token/text/lexer.h"
 #include "src/token/text/source_map.h"
@@ -31,6 +32,14 @@ std::string dump_tokens(const token::TokenStream& tokens, const token::SourceMap
 
 // "MESSAGE @ 3:9", for expectations about errors.
 std::string describe_error(const Error& error, const token::SourceMap& map);
+
+// The whole of a file, or "" when it cannot be read.
+std::string read_file(const std::string& path);
+
+// The annotated items of the Rust tests, which the fuzz corpus holds one a
+// file (fuzz/corpus/expand/*.rs: the attribute's arguments on the first
+// line, the item after it), as paths in name order.
+std::vector<std::string> typical_item_files();
 
 }  // namespace cm::testing
 
