@@ -60,23 +60,8 @@ TokenStream without_idents(const TokenStream& stream, const std::unordered_set<u
   token::TokenSink sink;
   for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
     const token::TokenEntry& e = b.entries[i];
-    switch (e.kind) {
-      case token::TokenKind::Ident:
-        if (drop.count(e.span.id()) == 0) sink.push_ident(b.text_of(e), e.span, e.flags != 0);
-        break;
-      case token::TokenKind::Punct:
-        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
-        break;
-      case token::TokenKind::Literal:
-        sink.push_literal(b.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
-        break;
-      case token::TokenKind::Open:
-        sink.open(static_cast<token::Delimiter>(e.flags), e.span);
-        break;
-      case token::TokenKind::Close:
-        sink.close(e.span);
-        break;
-    }
+    if (e.kind == token::TokenKind::Ident && drop.count(e.span.id()) != 0) continue;
+    push_entry(sink, b, e);
   }
   return sink.finish();
 }

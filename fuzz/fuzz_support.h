@@ -98,6 +98,29 @@ void run_on_big_stack(F&& f) {
   BigStackWorker::get().run(std::forward<F>(f));
 }
 
+// Pushes entry `e` of `b` onto `sink` as it is (a close closes the
+// innermost group the sink has open, invisible or not).
+inline void push_entry(token::TokenSink& sink, const token::TokenBuffer& b,
+                       const token::TokenEntry& e) {
+  switch (e.kind) {
+    case token::TokenKind::Ident:
+      sink.push_ident(b.text_of(e), e.span, e.flags != 0);
+      break;
+    case token::TokenKind::Literal:
+      sink.push_literal(b.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
+      break;
+    case token::TokenKind::Punct:
+      sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
+      break;
+    case token::TokenKind::Open:
+      sink.open(static_cast<token::Delimiter>(e.flags), e.span);
+      break;
+    case token::TokenKind::Close:
+      sink.close(e.span);
+      break;
+  }
+}
+
 // `stream` with every `$(...)` turned into an invisible group holding what
 // the parentheses held, as a `macro_rules!` capture reaches a macro: the
 // text `$(u8)` stands for «u8».
@@ -107,33 +130,16 @@ inline token::TokenStream with_invisible_groups(const token::TokenStream& stream
   *changed = false;
   for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
     const token::TokenEntry& e = b.entries[i];
-    switch (e.kind) {
-      case token::TokenKind::Ident:
-        sink.push_ident(b.text_of(e), e.span, e.flags != 0);
-        break;
-      case token::TokenKind::Literal:
-        sink.push_literal(b.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
-        break;
-      case token::TokenKind::Punct: {
-        const token::TokenEntry* next = i + 1 < stream.end_index() ? &b.entries[i + 1] : nullptr;
-        if (e.ch == '$' && next != nullptr && next->kind == token::TokenKind::Open &&
-            static_cast<token::Delimiter>(next->flags) == token::Delimiter::Parenthesis) {
-          sink.open(token::Delimiter::None, next->span);
-          *changed = true;
-          ++i;
-          break;
-        }
-        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
-        break;
-      }
-      case token::TokenKind::Open:
-        sink.open(static_cast<token::Delimiter>(e.flags), e.span);
-        break;
-      case token::TokenKind::Close:
-        // Closes the innermost group, invisible or not.
-        sink.close(e.span);
-        break;
+    const token::TokenEntry* next = i + 1 < stream.end_index() ? &b.entries[i + 1] : nullptr;
+    if (e.kind == token::TokenKind::Punct && e.ch == '$' && next != nullptr &&
+        next->kind == token::TokenKind::Open &&
+        static_cast<token::Delimiter>(next->flags) == token::Delimiter::Parenthesis) {
+      sink.open(token::Delimiter::None, next->span);
+      *changed = true;
+      ++i;
+      continue;
     }
+    push_entry(sink, b, e);
   }
   return sink.finish();
 }
