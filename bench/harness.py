@@ -300,21 +300,34 @@ def part_expand(args, real_dir, report):
 # ----------------------------------------------------------- cold builds
 
 
+# How a crate is built: as the root package, as `cargo build` in its own
+# directory does (incremental in the dev profile: cargo compiles local
+# packages incrementally), and as a dependency from a registry or git, which
+# cargo never compiles incrementally: what a user's cold build pays. In the
+# release profile both are the same (no incremental), so it has one row.
+BUILD_MODES = [("root", {}), ("dependency", {"CARGO_INCREMENTAL": "0"})]
+
+
+def build_modes(profile):
+    return BUILD_MODES if profile == "dev" else BUILD_MODES[1:]
+
+
 def part_build(args, real_dir, report):
     cargo_version = run(["cargo", "+stable", "--version"]).stdout.strip()
     report.append("## Cold build: cargo build --lib from an empty target directory (%s)" % cargo_version)
     crates = [(REAL, macro_manifest(REAL, real_dir)),
               ("syn-roundtrip", macro_manifest("syn-roundtrip", real_dir))]
-    configs = [(crate, manifest, profile, jobs)
+    configs = [(crate, manifest, profile, mode, jobs)
                for profile in args.profiles
+               for mode, _ in build_modes(profile)
                for jobs in (2, args.all_jobs)
                for crate, manifest in crates]
-    samples = {c[0:1] + c[2:]: [] for c in configs}
-    env = clean_env()
+    samples = {(c[0],) + c[2:]: [] for c in configs}
     for rep in range(args.build_runs):
-        for crate, manifest, profile, jobs in configs:
-            log("cold build %s (%s, -j%d), round %d of %d (load %s)"
-                % (crate, profile, jobs, rep + 1, args.build_runs, load_average()))
+        for crate, manifest, profile, mode, jobs in configs:
+            log("cold build %s (%s, %s, -j%d), round %d of %d (load %s)"
+                % (crate, profile, mode, jobs, rep + 1, args.build_runs, load_average()))
+            key = (crate, profile, mode, jobs)
             target = os.path.join(TARGET, "cold", crate)
             shutil.rmtree(target, ignore_errors=True)
             # The library alone, as a user's build compiles a dependency: the
@@ -324,31 +337,39 @@ def part_build(args, real_dir, report):
             if profile == "release":
                 cmd.append("--release")
             start = time.perf_counter()
-            proc = run(cmd, env=env, check=False)
+            proc = run(cmd, env=clean_env(dict(build_modes(profile))[mode]), check=False)
             elapsed = time.perf_counter() - start
             if proc.returncode != 0:
-                report.append("NOT MEASURED: %s (%s, -j%d) does not build: %s"
-                              % (crate, profile, jobs, " | ".join(proc.stdout.splitlines()[-5:])))
-                samples[(crate, profile, jobs)] = None
+                report.append("NOT MEASURED: %s (%s, %s, -j%d) does not build: %s"
+                              % (crate, profile, mode, jobs,
+                                 " | ".join(proc.stdout.splitlines()[-5:])))
+                samples[key] = None
                 continue
-            if samples[(crate, profile, jobs)] is not None:
-                samples[(crate, profile, jobs)].append(elapsed)
+            if samples[key] is not None:
+                samples[key].append(elapsed)
     report.append("runs per figure: %d, interleaved; all cores = -j%d" % (args.build_runs, args.all_jobs))
+    report.append("built as: root = the package's own directory (dev: incremental), dependency ="
+                  " as a user's build compiles it (CARGO_INCREMENTAL=0, as for a registry or git"
+                  " dependency)")
     rows = []
     results = {}
     for profile in args.profiles:
-        for jobs in (2, args.all_jobs):
-            syn = samples.get(("syn-roundtrip", profile, jobs))
-            for crate, _ in crates:
-                values = samples.get((crate, profile, jobs))
-                if not values:
-                    rows.append([crate, profile, "-j%d" % jobs, "-", "-", "-", "-"])
-                    continue
-                med, lo, hi = stats(values)
-                ratio = "%.2f" % (med / statistics.median(syn)) if syn and crate == REAL else ""
-                rows.append([crate, profile, "-j%d" % jobs, fmt_s(med), fmt_s(lo), fmt_s(hi), ratio])
-                results["%s/%s/j%d" % (crate, profile, jobs)] = values
-    report.append(table(["crate", "profile", "jobs", "median s", "min", "max", "real/syn"], rows))
+        for mode, _ in build_modes(profile):
+            for jobs in (2, args.all_jobs):
+                syn = samples.get(("syn-roundtrip", profile, mode, jobs))
+                for crate, _ in crates:
+                    values = samples.get((crate, profile, mode, jobs))
+                    if not values:
+                        rows.append([crate, profile, mode, "-j%d" % jobs, "-", "-", "-", "-"])
+                        continue
+                    med, lo, hi = stats(values)
+                    ratio = ("%.2f" % (med / statistics.median(syn))
+                             if syn and crate == REAL else "")
+                    rows.append([crate, profile, mode, "-j%d" % jobs, fmt_s(med), fmt_s(lo),
+                                 fmt_s(hi), ratio])
+                    results["%s/%s/%s/j%d" % (crate, profile, mode, jobs)] = values
+    report.append(table(["crate", "profile", "built as", "jobs", "median s", "min", "max",
+                         "real/syn"], rows))
     report.append("target: real/syn <= 1.00 in every row")
     return {"build": results}
 
