@@ -1,5 +1,7 @@
 #include "tools/expand/expand_mode.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include "src/entry/compile_error.h"
 #include "src/entry/entry.h"
@@ -22,10 +23,6 @@ namespace {
 using syntax::Box;
 using syntax::Item;
 using token::Span;
-
-constexpr int kOk = 0;
-constexpr int kError = 1;
-constexpr int kUnreadable = 2;
 
 // `corvelmanta` or `corvelmanta::corvelmanta`, with or without a leading `::`.
 bool is_our_attribute(const syntax::Attribute& attr) {
@@ -196,12 +193,12 @@ int run_expand(const std::string& file, token::Edition edition, bool no_fmt) {
   Result<token::TokenStream> tokens = token::lex(map, id, edition);
   if (!tokens.ok()) {
     print_diagnostic(map, tokens.error().message, tokens.error().first, tokens.error().last);
-    return kError;
+    return kFailed;
   }
   Result<syntax::File> parsed = syntax::parse_all(*tokens, &syntax::parse_file);
   if (!parsed.ok()) {
     print_diagnostic(map, parsed.error().message, parsed.error().first, parsed.error().last);
-    return kError;
+    return kFailed;
   }
   Expander expander{map};
   for (Box<Item>& item : parsed->items) expander.visit(item);
@@ -212,7 +209,7 @@ int run_expand(const std::string& file, token::Edition edition, bool no_fmt) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
-  return expander.failed ? kError : kOk;
+  return expander.failed ? kFailed : kOk;
 }
 
 }  // namespace cm::expand_tool

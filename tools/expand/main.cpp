@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "src/token/result.h"
 #include "src/token/text/dump.h"
 #include "src/token/text/lexer.h"
-#include "src/token/result.h"
 #include "src/token/text/source_map.h"
 #include "tools/expand/expand_mode.h"
 #include "tools/expand/files.h"
@@ -32,6 +32,10 @@
 
 namespace {
 
+using cm::expand_tool::kFailed;
+using cm::expand_tool::kOk;
+using cm::expand_tool::kUnreadable;
+using cm::expand_tool::kUsage;
 using cm::token::Edition;
 
 enum class Mode { Expand, Tokens };
@@ -43,11 +47,6 @@ struct Options {
   Edition edition = Edition::E2021;
   std::string file;
 };
-
-constexpr int kOk = 0;
-constexpr int kFileError = 1;
-constexpr int kUsage = 2;
-constexpr int kUnreadable = 2;
 
 constexpr char kUsageText[] =
     "usage: corvelmanta-expand [--no-fmt] [--edition 2015|2018|2021|2024] FILE\n"
@@ -149,7 +148,7 @@ int run_tokens(const Options& options) {
   cm::Result<cm::token::TokenStream> tokens = cm::token::lex(map, *file, options.edition);
   if (!tokens.ok()) {
     print_error(tokens.error(), map);
-    return kFileError;
+    return kFailed;
   }
   write_stdout(cm::token::dump_tokens(*tokens, map));
   return kOk;
@@ -161,7 +160,8 @@ namespace {
 
 int tool_main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--roundtrip") return cm::expand_tool::run_roundtrip(argc, argv);
+    if (std::string_view(argv[i]) == "--roundtrip")
+      return cm::expand_tool::run_roundtrip(argc, argv);
   }
   int status = kUsage;
   std::optional<Options> options = parse_args(argc, argv, &status);

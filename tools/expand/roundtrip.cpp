@@ -13,8 +13,8 @@
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 #include "src/syntax/visit.h"
-#include "src/token/text/lexer.h"
 #include "src/token/result.h"
+#include "src/token/text/lexer.h"
 #include "src/token/text/source_map.h"
 #include "src/token/token.h"
 #include "tools/expand/files.h"
@@ -30,11 +30,6 @@ using token::TokenEntry;
 using token::TokenKind;
 using token::TokenSink;
 using token::TokenStream;
-
-constexpr int kOk = 0;
-constexpr int kFileError = 1;
-constexpr int kUsage = 2;
-constexpr int kUnreadable = 2;
 
 constexpr char kUsageText[] =
     "usage: corvelmanta-expand --roundtrip [--edition 2015|2018|2021|2024] FILE...\n"
@@ -149,12 +144,12 @@ int roundtrip_file(const std::string& path, Edition edition) {
   Result<TokenStream> lexed = token::lex(map, file, edition);
   if (!lexed.ok()) {
     print_error(lexed.error(), map, path);
-    return kFileError;
+    return kFailed;
   }
   Result<syntax::File> parsed = syntax::parse_all<syntax::File>(*lexed, syntax::parse_file);
   if (!parsed.ok()) {
     print_error(parsed.error(), map, path);
-    return kFileError;
+    return kFailed;
   }
   TokenStream printed = syntax::to_tokens(*parsed);
   TokenStream expected = *lexed;
@@ -179,7 +174,7 @@ int roundtrip_file(const std::string& path, Edition edition) {
                "  expected: %s\n  printed:  %s\n",
                where.c_str(), describe_from(expected, diff.a_index).c_str(),
                describe_from(printed, diff.b_index).c_str());
-  return kFileError;
+  return kFailed;
 }
 
 }  // namespace
