@@ -9,9 +9,9 @@
 //   Lex     source text to tokens (the compiler does this for the macro; the
 //           engine lexes only in its tool and templates, shown for scale)
 //   Stages  the steps of expand_invocation timed one by one, as counters:
-//           parse (syntax::parse_all with parse::parse_item), expand
+//           parse (syntax::parse_all with annotated::parse_annotated_item), expand
 //           (expand::expand), groups (expand::parenthesize_invisible_groups,
-//           where the engine has it), print (parse::print into a
+//           where the engine has it), print (annotated::print into a
 //           TokenSink), free (destroying the expanded tree)
 //   Whole   entry::expand_invocation: arguments, parse, expand, print, free
 //   Boundary  engine_expand and engine_free, the extern "C" call the adapter
@@ -39,7 +39,7 @@
 #include "src/expand/groups.h"
 #define CM_BENCH_HAS_GROUPS 1
 #endif
-#include "src/parse/item.h"
+#include "src/annotated/item.h"
 #include "src/syntax/cursor.h"
 // The lexer and the source map live in src/token/text/, and in src/token/
 // in older revisions, which the benchmark runs on as well.
@@ -55,7 +55,7 @@
 namespace {
 
 using cm::Result;
-using cm::parse::Item;
+using cm::annotated::Item;
 using cm::token::TokenStream;
 
 // One item as the adapter hands it to the engine: records in pre-order, the
@@ -173,7 +173,7 @@ void load(const char* path) {
   cm::token::NoJoinHost host;
   const TokenStream no_args = cm::token::TokenSink().finish();
   for (const TokenStream& item : c.tokens) {
-    Result<Item> parsed = cm::syntax::parse_all(item, &cm::parse::parse_item);
+    Result<Item> parsed = cm::syntax::parse_all(item, &cm::annotated::parse_annotated_item);
     if (!parsed.ok()) die("an item does not parse: " + parsed.error().message);
     cm::Status expanded = cm::expand::expand(*parsed, false, host);
     if (!expanded.ok()) die("an item does not expand: " + expanded.error().message);
@@ -207,7 +207,7 @@ void Stages(benchmark::State& state) {
       Clock::time_point t[kStages + 1];
       t[0] = Clock::now();
       auto parsed = std::make_unique<Result<Item>>(
-          cm::syntax::parse_all(tokens, &cm::parse::parse_item));
+          cm::syntax::parse_all(tokens, &cm::annotated::parse_annotated_item));
       t[1] = Clock::now();
       cm::Status status = cm::expand::expand(**parsed, false, host);
       benchmark::DoNotOptimize(status);
@@ -217,7 +217,7 @@ void Stages(benchmark::State& state) {
 #endif
       t[3] = Clock::now();
       cm::token::TokenSink sink;
-      cm::parse::print(**parsed, sink);
+      cm::annotated::print(**parsed, sink);
       TokenStream out = sink.finish();
       benchmark::DoNotOptimize(out);
       t[4] = Clock::now();

@@ -29,7 +29,7 @@
 #include "src/entry/compile_error.h"
 #include "src/entry/entry.h"
 #include "src/entry/wire.h"
-#include "src/parse/item.h"
+#include "src/annotated/item.h"
 #include "src/syntax/cursor.h"
 #include "src/testing/stack_meter.h"
 #include "src/testing/wire_input.h"
@@ -251,7 +251,7 @@ Outcome expand_directly(const TokenStream& args, const TokenStream& item, bool h
     return Outcome{entry::compile_error_tokens(expanded.error()), true};
   }
   // The expansion nests the user's code a few levels deeper.
-  Result<parse::Item> reparsed = syntax::parse_all(*expanded, &parse::parse_item, Span::call_site(),
+  Result<annotated::Item> reparsed = syntax::parse_all(*expanded, &annotated::parse_annotated_item, Span::call_site(),
                                                    syntax::kGeneratedHeadroom);
   if (!reparsed.ok()) {
     fail("the expansion does not parse as a trait or impl: %s\n%s",

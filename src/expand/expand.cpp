@@ -99,8 +99,8 @@ Status expand_impl(syntax::ItemImpl& item, bool not_send, const token::Host& hos
 
 }  // namespace
 
-Status expand(parse::Item& item, bool not_send, const token::Host& host) {
-  if (item.kind == parse::Item::Kind::Trait) return expand_trait(*item.trait_item, not_send, host);
+Status expand(annotated::Item& item, bool not_send, const token::Host& host) {
+  if (item.kind == annotated::Item::Kind::Trait) return expand_trait(*item.trait_item, not_send, host);
   return expand_impl(*item.impl_item, not_send, host);
 }
 

@@ -4,14 +4,14 @@
 #ifndef CORVELMANTA_EXPAND_EXPAND_H_
 #define CORVELMANTA_EXPAND_EXPAND_H_
 
-#include "src/parse/item.h"
+#include "src/annotated/item.h"
 #include "src/token/result.h"
 #include "src/token/span.h"
 
 namespace cm::expand {
 
 // Rewrites `item` in place. Fails only with an internal error.
-Status expand(parse::Item& item, bool not_send, const token::Host& host);
+Status expand(annotated::Item& item, bool not_send, const token::Host& host);
 
 }  // namespace cm::expand
 

@@ -8,7 +8,7 @@
 #include "src/expand/block.h"
 #include "src/expand/lint.h"
 #include "src/expand/sig.h"
-#include "src/parse/item.h"
+#include "src/annotated/item.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 #include "src/testing/syntax_testing.h"
@@ -32,12 +32,12 @@ std::string fut(const std::string& output, bool send = true) {
 // The item expanded, as token texts; or the failure.
 std::string expanded(const std::string& source, bool not_send = false) {
   auto f = testing::fixture(source);
-  std::optional<parse::Item> item = f->parse(&parse::parse_item);
+  std::optional<annotated::Item> item = f->parse(&annotated::parse_annotated_item);
   if (!item) return "parse error: " + f->error;
   Status status = expand(*item, not_send, f->lexed.map);
   if (!status.ok()) return "expand error: " + status.error().message;
   token::TokenSink out;
-  parse::print(*item, out);
+  annotated::print(*item, out);
   return testing::token_texts(out.finish());
 }
 
@@ -231,7 +231,7 @@ TEST(TransformSig, EnclosingLifetimesNamedByParameters) {
 // rest at `async`, `<` at `f`, `>` at the parentheses.
 TEST(TransformSig, Spans) {
   auto f = testing::fixture("impl Tr for S {\n  async fn f() {}\n}");
-  std::optional<parse::Item> item = f->parse(&parse::parse_item);
+  std::optional<annotated::Item> item = f->parse(&annotated::parse_annotated_item);
   ASSERT_TRUE(item.has_value()) << f->error;
   auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
   Context context = Context::make_impl(*item->impl_item, NameSet());
@@ -259,7 +259,7 @@ TEST(TransformSig, PredicateSpansOfGenericParameters) {
   // `:`, `'corvelmanta` and `+` at the colon of `T: Clone`; at `U` itself
   // for a bare `U`.
   auto f = testing::fixture("impl Tr for S { async fn f<T: Clone, U>() {} }");
-  std::optional<parse::Item> item = f->parse(&parse::parse_item);
+  std::optional<annotated::Item> item = f->parse(&annotated::parse_annotated_item);
   ASSERT_TRUE(item.has_value()) << f->error;
   auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
   ASSERT_TRUE(transform_sig(Context::make_impl(*item->impl_item, NameSet()), fn.sig, false, false,
@@ -357,7 +357,7 @@ TEST(TransformBlock, ImplTraitAssociatedTypeReturn) {
 
 TEST(TransformBlock, BodyKeepsItsBracesAndBecomesOneStatement) {
   auto f = testing::fixture("impl Tr for S {\n  async fn f(&self) -> u8 {\n    1\n  }\n}");
-  std::optional<parse::Item> item = f->parse(&parse::parse_item);
+  std::optional<annotated::Item> item = f->parse(&annotated::parse_annotated_item);
   ASSERT_TRUE(item.has_value()) << f->error;
   auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
   syntax::Delim before = fn.block->brace;
@@ -427,12 +427,12 @@ TEST(Expand, VerbatimThatIsNotAFunctionStaysAsItIs) {
   in.close();
   in.close();
   token::TokenStream tokens = in.finish();
-  Result<parse::Item> item = syntax::parse_all(tokens, &parse::parse_item);
+  Result<annotated::Item> item = syntax::parse_all(tokens, &annotated::parse_annotated_item);
   ASSERT_TRUE(item.ok()) << item.error().message;
   token::NoJoinHost host;
   ASSERT_TRUE(expand(*item, false, host).ok());
   token::TokenSink out;
-  parse::print(*item, out);
+  annotated::print(*item, out);
   EXPECT_TRUE(token::same_tokens(out.finish(), tokens));
 }
 

@@ -60,9 +60,9 @@ class ParenthesizeInvisibleGroups final : public syntax::VisitorMut {
 
 }  // namespace
 
-void parenthesize_invisible_groups(parse::Item& item) {
+void parenthesize_invisible_groups(annotated::Item& item) {
   ParenthesizeInvisibleGroups visitor;
-  if (item.kind == parse::Item::Kind::Trait) {
+  if (item.kind == annotated::Item::Kind::Trait) {
     visitor.visit_item(*item.trait_item);
   } else {
     visitor.visit_item(*item.impl_item);

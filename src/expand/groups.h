@@ -11,11 +11,11 @@
 #ifndef CORVELMANTA_EXPAND_GROUPS_H_
 #define CORVELMANTA_EXPAND_GROUPS_H_
 
-#include "src/parse/item.h"
+#include "src/annotated/item.h"
 
 namespace cm::expand {
 
-void parenthesize_invisible_groups(parse::Item& item);
+void parenthesize_invisible_groups(annotated::Item& item);
 
 }  // namespace cm::expand
 

@@ -71,11 +71,11 @@ TEST(ParenthesizeInvisibleGroups, WhereGroupingMatters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     token::TokenStream tokens = with_invisible_groups(c.item);
-    Result<parse::Item> item = syntax::parse_all(tokens, &parse::parse_item);
+    Result<annotated::Item> item = syntax::parse_all(tokens, &annotated::parse_annotated_item);
     ASSERT_TRUE(item.ok()) << item.error().message;
     parenthesize_invisible_groups(*item);
     token::TokenSink out;
-    parse::print(*item, out);
+    annotated::print(*item, out);
     EXPECT_EQ(testing::token_texts(out.finish()), testing::canonical(c.printed));
   }
 }

@@ -6,14 +6,14 @@
 // impl block, anything else the lookahead's "expected one of: ..." error.
 // The item keeps exactly the outer attributes read first: inner attributes
 // written at the start of its braces are dropped.
-#ifndef CORVELMANTA_PARSE_ITEM_H_
-#define CORVELMANTA_PARSE_ITEM_H_
+#ifndef CORVELMANTA_ANNOTATED_ITEM_H_
+#define CORVELMANTA_ANNOTATED_ITEM_H_
 
 #include "src/syntax/ast.h"
 #include "src/syntax/cursor.h"
 #include "src/token/token.h"
 
-namespace cm::parse {
+namespace cm::annotated {
 
 struct Item {
   enum class Kind : uint8_t { Trait, Impl };
@@ -22,11 +22,11 @@ struct Item {
   syntax::Box<syntax::ItemImpl> impl_item;    // Kind::Impl; always names a trait
 };
 
-Result<Item> parse_item(syntax::Cursor& in, syntax::Depth& depth);
+Result<Item> parse_annotated_item(syntax::Cursor& in, syntax::Depth& depth);
 
 // The trait definition or impl block as tokens.
 void print(const Item& item, token::TokenSink& out);
 
-}  // namespace cm::parse
+}  // namespace cm::annotated
 
-#endif  // CORVELMANTA_PARSE_ITEM_H_
+#endif  // CORVELMANTA_ANNOTATED_ITEM_H_

@@ -1,11 +1,11 @@
-#include "src/parse/item.h"
+#include "src/annotated/item.h"
 
 #include <gtest/gtest.h>
 
 #include "src/syntax/print.h"
 #include "src/testing/syntax_testing.h"
 
-namespace cm::parse {
+namespace cm::annotated {
 namespace {
 
 struct AcceptCase {
@@ -40,7 +40,7 @@ TEST(ParseItem, AcceptsTraitsAndTraitImpls) {
   for (const AcceptCase& c : kAccepted) {
     SCOPED_TRACE(c.source);
     auto f = testing::fixture(c.source);
-    std::optional<Item> item = f->parse(&parse_item);
+    std::optional<Item> item = f->parse(&parse_annotated_item);
     ASSERT_TRUE(item.has_value()) << f->error;
     EXPECT_EQ(item->kind, c.kind);
     token::TokenSink out;
@@ -52,7 +52,7 @@ TEST(ParseItem, AcceptsTraitsAndTraitImpls) {
 
 TEST(ParseItem, BodylessImplFunctionIsVerbatim) {
   auto f = testing::fixture("impl Tr for S { #[inline] async fn f(&self); fn g() {} }");
-  std::optional<Item> item = f->parse(&parse_item);
+  std::optional<Item> item = f->parse(&parse_annotated_item);
   ASSERT_TRUE(item.has_value()) << f->error;
   ASSERT_EQ(item->impl_item->items.size(), 2u);
   auto* verbatim = syntax::dyn_cast<syntax::ItemVerbatim>(item->impl_item->items[0].get());
@@ -76,7 +76,7 @@ TEST(ParseItem, LooksThroughAnInvisibleVisibility) {
     in.open(token::Delimiter::Brace, s);
     in.close();
     token::TokenStream tokens = in.finish();
-    Result<Item> item = syntax::parse_all(tokens, &parse_item);
+    Result<Item> item = syntax::parse_all(tokens, &parse_annotated_item);
     ASSERT_TRUE(item.ok()) << item.error().message;
     EXPECT_EQ(item->kind, Item::Kind::Trait);
     token::TokenSink out;
@@ -108,7 +108,7 @@ TEST(ParseItem, RejectsWithTheMessageAtTheToken) {
   for (const RejectCase& c : kRejected) {
     SCOPED_TRACE(c.source);
     auto f = testing::fixture(c.source);
-    std::optional<Item> item = f->parse(&parse_item);
+    std::optional<Item> item = f->parse(&parse_annotated_item);
     ASSERT_FALSE(item.has_value());
     EXPECT_EQ(f->error, c.error);
   }
@@ -120,10 +120,10 @@ TEST(ParseItem, TraitParserErrorsComeThrough) {
   for (const char* source : {"pub impl Tr for S {}", "trait T { fn f() }", "impl Tr for {}"}) {
     SCOPED_TRACE(source);
     auto f = testing::fixture(source);
-    EXPECT_FALSE(f->parse(&parse_item).has_value());
+    EXPECT_FALSE(f->parse(&parse_annotated_item).has_value());
     EXPECT_NE(f->error.find(" @ 1:"), std::string::npos) << f->error;
   }
 }
 
 }  // namespace
-}  // namespace cm::parse
+}  // namespace cm::annotated

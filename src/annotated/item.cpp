@@ -1,11 +1,11 @@
-#include "src/parse/item.h"
+#include "src/annotated/item.h"
 
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 
-namespace cm::parse {
+namespace cm::annotated {
 
-Result<Item> parse_item(syntax::Cursor& in, syntax::Depth& depth) {
+Result<Item> parse_annotated_item(syntax::Cursor& in, syntax::Depth& depth) {
   CM_TRY(std::vector<syntax::Attribute> attrs, syntax::parse_outer_attributes(in, depth));
 
   // After `unsafe` the decision is made on the token that follows it, which
@@ -54,4 +54,4 @@ void print(const Item& item, token::TokenSink& out) {
   }
 }
 
-}  // namespace cm::parse
+}  // namespace cm::annotated
