@@ -322,6 +322,8 @@ void run(std::string_view args_text, std::string_view item_text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  cm::token::Arena arena;
+  cm::token::ArenaScope scope(arena);
   size_t newline = text.find('\n');
   if (newline == std::string_view::npos) {
     cm::fuzz::run(std::string_view(), text);

@@ -96,6 +96,8 @@ void lex_in(std::string_view text, Edition edition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  cm::token::Arena arena;
+  cm::token::ArenaScope scope(arena);
   for (cm::token::Edition edition : {cm::token::Edition::E2015, cm::token::Edition::E2018,
                                      cm::token::Edition::E2021, cm::token::Edition::E2024}) {
     cm::fuzz::lex_in(text, edition);

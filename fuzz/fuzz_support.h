@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "src/syntax/cursor.h"
+#include "src/token/arena.h"
 #include "src/token/token.h"
 
 namespace cm::fuzz {
@@ -80,7 +81,12 @@ class BigStackWorker {
     std::unique_lock<std::mutex> lock(w.mutex_);
     for (;;) {
       w.wake_.wait(lock, [&w] { return w.job_ != nullptr; });
-      (*w.job_)();
+      {
+        // One arena per input, as the engine's entry has one per call.
+        token::Arena arena;
+        token::ArenaScope scope(arena);
+        (*w.job_)();
+      }
       w.job_ = nullptr;
       w.done_.notify_one();
     }

@@ -6,7 +6,7 @@
 namespace cm::annotated {
 
 Result<Item> parse_annotated_item(syntax::Cursor& in, syntax::Depth& depth) {
-  CM_TRY(std::vector<syntax::Attribute> attrs, syntax::parse_outer_attributes(in, depth));
+  CM_TRY(syntax::List<syntax::Attribute> attrs, syntax::parse_outer_attributes(in, depth));
 
   // After `unsafe` the decision is made on the token that follows it, which
   // a fork looks at; the item itself is parsed from `unsafe` on. A

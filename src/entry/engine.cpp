@@ -10,6 +10,7 @@
 #include "src/entry/wire.h"
 #include "src/entry/wire_codec.h"
 #include "src/syntax/cursor.h"
+#include "src/token/arena.h"
 
 namespace cm::entry {
 namespace {
@@ -44,6 +45,10 @@ constexpr uint32_t kBudgetTreeDepth = 160;
 
 void expand(uint32_t version, uint32_t flags, const CmWireStream& args_wire,
             const CmWireStream& item_wire, CmWireOut* out) {
+  // What this call makes outside the invocation's own arena (the error it
+  // returns, say) lives here and goes when the call returns.
+  token::Arena arena;
+  token::ArenaScope scope(arena);
   if (version != CM_WIRE_VERSION) {
     encode_panic("corvelmanta: the adapter speaks wire version " + std::to_string(version) +
                      ", the engine version " + std::to_string(CM_WIRE_VERSION),

@@ -1,15 +1,20 @@
 #include "src/entry/entry.h"
 
+#include <optional>
+#include <utility>
+
+#include "src/annotated/item.h"
 #include "src/args/args.h"
 #include "src/expand/expand.h"
 #include "src/expand/groups.h"
-#include "src/annotated/item.h"
 #include "src/syntax/cursor.h"
+#include "src/token/arena.h"
 
 namespace cm::entry {
+namespace {
 
-Result<token::TokenStream> expand_invocation(const token::TokenStream& args,
-                                             const token::TokenStream& item, token::Host& host) {
+Result<token::TokenStream> expand_in_arena(const token::TokenStream& args,
+                                           const token::TokenStream& item, token::Host& host) {
   // The arguments first: when they are wrong the item is not looked at.
   CM_TRY(args::Args parsed_args, syntax::parse_all(args, &args::parse_args));
   CM_TRY(annotated::Item parsed_item, syntax::parse_all(item, &annotated::parse_annotated_item));
@@ -18,6 +23,29 @@ Result<token::TokenStream> expand_invocation(const token::TokenStream& args,
   token::TokenSink out;
   annotated::print(parsed_item, out);
   return out.finish();
+}
+
+}  // namespace
+
+Result<token::TokenStream> expand_invocation(const token::TokenStream& args,
+                                             const token::TokenStream& item, token::Host& host) {
+  std::optional<Error> failed;
+  token::TokenStream output;
+  {
+    // Every node of this invocation, every name it makes and every error
+    // lives in this arena and goes with it. The output stream owns its own
+    // buffer; an error is copied out before the arena goes.
+    token::Arena arena;
+    token::ArenaScope scope(arena);
+    Result<token::TokenStream> expanded = expand_in_arena(args, item, host);
+    if (expanded.ok()) {
+      output = *std::move(expanded);
+    } else {
+      failed = std::move(expanded).error();
+    }
+  }
+  if (failed) return *std::move(failed);
+  return output;
 }
 
 }  // namespace cm::entry

@@ -27,7 +27,7 @@ bool is_cfg(const syntax::Attribute& attr) {
          path.segments[0].arguments.is_none() && path.segments[0].ident.is("cfg");
 }
 
-TokenStream cfg_attributes(const std::vector<syntax::Attribute>& attrs) {
+TokenStream cfg_attributes(const syntax::List<syntax::Attribute>& attrs) {
   TokenSink out;
   for (const syntax::Attribute& attr : attrs) {
     if (is_cfg(attr)) syntax::print(attr, out);
@@ -63,7 +63,7 @@ void parameter_statement(syntax::FnArg& arg, size_t index, const token::Host& ho
   quote::quote_into(out, call_site, "$0 let $1 = { let $2 = $2; $2 };", {cfgs, *typed.pat, name});
 }
 
-Block* async_block_of(std::vector<Box<Stmt>>& stmts) {
+Block* async_block_of(syntax::List<Box<Stmt>>& stmts) {
   auto* stmt = dyn_cast<syntax::StmtExpr>(stmts.empty() ? nullptr : stmts[0].get());
   auto* call = stmt != nullptr ? dyn_cast<syntax::ExprCall>(stmt->expr.get()) : nullptr;
   if (call == nullptr || call->args.size() != 1) return nullptr;
@@ -126,11 +126,11 @@ Status transform_block(Context context, syntax::Signature& sig, Block& body,
   }
 
   // 6. The new statement list.
-  CM_TRY(std::vector<Box<Stmt>> stmts, quote::parse_generated(tokens, &syntax::parse_stmts));
+  CM_TRY(syntax::List<Box<Stmt>> stmts, quote::parse_generated(tokens, &syntax::parse_stmts));
   Block* async_block = async_block_of(stmts);
   Block* target = nullptr;
   if (async_block != nullptr) {
-    std::vector<Box<Stmt>>& inner = async_block->stmts;
+    syntax::List<Box<Stmt>>& inner = async_block->stmts;
     switch (shape) {
       case Shape::NoReturn:
         target = inner.empty() ? nullptr : init_block(inner.back().get());

@@ -4,12 +4,12 @@
 
 namespace cm::expand {
 
-void NameSet::insert(const std::string& name) {
+void NameSet::insert(std::string_view name) {
   auto it = std::lower_bound(names_.begin(), names_.end(), name);
   if (it == names_.end() || *it != name) names_.insert(it, name);
 }
 
-bool NameSet::contains(const std::string& name) const {
+bool NameSet::contains(std::string_view name) const {
   return std::binary_search(names_.begin(), names_.end(), name);
 }
 

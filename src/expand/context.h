@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/syntax/ast.h"
@@ -18,15 +19,16 @@ using syntax::Generics;
 using syntax::Lifetime;
 using syntax::LifetimeParam;
 
-// Names of associated types, sorted, compared by text.
+// Names of associated types, sorted, compared by text. The names are
+// borrowed from the item's identifiers.
 class NameSet {
  public:
-  void insert(const std::string& name);
-  bool contains(const std::string& name) const;
+  void insert(std::string_view name);
+  bool contains(std::string_view name) const;
   bool empty() const { return names_.empty(); }
 
  private:
-  std::vector<std::string> names_;
+  std::vector<std::string_view> names_;
 };
 
 struct Context {

@@ -17,7 +17,7 @@ using syntax::ItemFn;
 
 namespace {
 
-Status append_attribute(std::vector<syntax::Attribute>& attrs, Result<syntax::Attribute> attr) {
+Status append_attribute(syntax::List<syntax::Attribute>& attrs, Result<syntax::Attribute> attr) {
   if (!attr.ok()) return std::move(attr).error();
   attrs.push_back(std::move(*attr));
   return ok_status();

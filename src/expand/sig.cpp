@@ -223,7 +223,7 @@ syntax::Ident positional_arg(size_t index, const syntax::Pat& pattern, const tok
     std::optional<Span> joined = host.join(first, last);
     span = joined ? *joined : first;
   }
-  return syntax::Ident{"__arg" + std::to_string(index), span.mixed_site_located_at(), false};
+  return syntax::Ident::make("__arg" + std::to_string(index), span.mixed_site_located_at());
 }
 
 Status transform_sig(Context context, syntax::Signature& sig, bool has_self, bool has_default,

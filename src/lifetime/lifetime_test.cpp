@@ -11,7 +11,7 @@ namespace {
 
 std::string names(const std::vector<Lifetime>& lifetimes) {
   std::string out;
-  for (const Lifetime& l : lifetimes) out += (out.empty() ? "'" : " '") + l.ident.text;
+  for (const Lifetime& l : lifetimes) out += (out.empty() ? "'" : " '") + std::string(l.ident.text);
   return out;
 }
 

@@ -27,7 +27,7 @@ TEST(Quote, SplicedValueDoesNotGlueToTheTemplate) {
   EXPECT_EQ(tokens.buffer().entries[1].flags, 1);  // the first `.` stays joint
   EXPECT_EQ(tokens.buffer().entries[2].flags, 0);
   EXPECT_EQ(tokens.buffer().entries[3].ch, '=');
-  Result<std::vector<syntax::Box<syntax::Stmt>>> parsed =
+  Result<syntax::List<syntax::Box<syntax::Stmt>>> parsed =
       parse_generated(tokens, &syntax::parse_stmts);
   EXPECT_TRUE(parsed.ok()) << parsed.error().message;
 }

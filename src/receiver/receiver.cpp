@@ -105,7 +105,9 @@ void ReplaceSelf::visit_item(syntax::Item& item) {
 }
 
 void ReplaceSelf::visit_macro(syntax::Macro& mac) {
-  if (!contains_fn(mac.tokens)) visit_token_stream(mac.tokens);
+  if (contains_fn(mac.tokens)) return;
+  TokenStream tokens = mac.tokens;
+  if (visit_token_stream(tokens)) mac.tokens = tokens;
 }
 
 bool ReplaceSelf::visit_token_stream(TokenStream& tokens) {
@@ -128,7 +130,7 @@ void ReplaceSelf::visit_token_stream_impl(const TokenStream& tokens, bool& modif
     const TokenEntry& e = buffer.entries[i];
     switch (e.kind) {
       case TokenKind::Ident: {
-        Ident ident{std::string(buffer.text_of(e)), e.span, e.flags != 0};
+        Ident ident{buffer.text_of(e), e.span, e.flags != 0};
         if (prepend_underscore_to_self(ident)) modified = true;
         out.push(ident);
         break;

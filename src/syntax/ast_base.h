@@ -14,14 +14,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <initializer_list>
+#include <new>
 #include <optional>
-#include <type_traits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
-#include <vector>
 
+#include "src/token/arena.h"
 #include "src/token/span.h"
 #include "src/token/token.h"
 
@@ -33,54 +35,28 @@ using token::Literal;
 using token::Punct;
 using token::Spacing;
 using token::Span;
+using token::TokenRange;
 using token::TokenStream;
 
-// An owned child node: a move-only owning pointer, empty where the grammar
-// makes the child optional and the field's comment says so. It is our own
-// rather than std::unique_ptr because the tree has hundreds of node types
-// and each instantiation should cost the compiler as little as possible.
-// Assigning releases the source before freeing the old node, so
-// `node = std::move(node->child)` is safe.
+// A child node: a pointer to a node in the current arena, empty where the
+// grammar makes the child optional and the field's comment says so. The
+// arena owns every node, so a Box is a plain handle: copying it copies the
+// pointer, and nothing is freed when it goes. By convention each node has
+// one parent; a rewrite that replaces a subtree simply points elsewhere.
 template <class T>
 class Box {
  public:
   constexpr Box() noexcept = default;
   constexpr Box(std::nullptr_t) noexcept {}  // NOLINT
-  explicit Box(T* owned) noexcept : p_(owned) {}
-  Box(Box&& other) noexcept : p_(other.release()) {}
+  explicit Box(T* node) noexcept : p_(node) {}
   template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
-  Box(Box<U>&& other) noexcept : p_(other.release()) {}  // NOLINT
-  Box& operator=(Box&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
-  Box& operator=(Box<U>&& other) noexcept {
-    reset(other.release());
-    return *this;
-  }
-  Box& operator=(std::nullptr_t) noexcept {
-    reset();
-    return *this;
-  }
-  Box(const Box&) = delete;
-  Box& operator=(const Box&) = delete;
-  ~Box() { delete p_; }
+  Box(const Box<U>& other) noexcept : p_(other.get()) {}  // NOLINT
 
   T& operator*() const { return *p_; }
   T* operator->() const { return p_; }
   T* get() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
-  T* release() noexcept {
-    T* p = p_;
-    p_ = nullptr;
-    return p;
-  }
-  void reset(T* owned = nullptr) noexcept {
-    T* old = p_;
-    p_ = owned;
-    delete old;
-  }
+  void reset() noexcept { p_ = nullptr; }
 
   friend bool operator==(const Box& b, std::nullptr_t) { return b.p_ == nullptr; }
   friend bool operator!=(const Box& b, std::nullptr_t) { return b.p_ != nullptr; }
@@ -89,10 +65,100 @@ class Box {
   T* p_ = nullptr;
 };
 
+// A new node in the current arena. Nodes are trivially destructible: the
+// arena frees them without running any code.
 template <class T, class... Args>
 Box<T> make_box(Args&&... args) {
-  return Box<T>(new T(std::forward<Args>(args)...));
+  static_assert(std::is_trivially_destructible<T>::value, "arena nodes have no destructor");
+  static_assert(alignof(T) <= token::Arena::kAlign, "arena blocks are not aligned for this");
+  return Box<T>(new (token::current_arena().allocate(sizeof(T))) T(std::forward<Args>(args)...));
 }
+
+// Storage for List: a block of `capacity` elements of `size` bytes in the
+// current arena, at least `needed` of them, holding the first `count` of
+// `*data`. Out of line so that every List shares it.
+void grow_list(void** data, uint32_t* capacity, uint32_t count, uint32_t needed, size_t size);
+
+// A growable array in the current arena: the lists of the tree
+// (attributes, statements, items, arms, the pairs of a Punctuated). The
+// elements are trivially copyable and destructible, as every node is, so
+// growing moves them with memcpy and nothing is ever destroyed. Copying a
+// List copies the handle, not the elements: like a Box, a list belongs to
+// one node.
+template <class T>
+class List {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  List() = default;
+  List(std::initializer_list<T> values) {
+    reserve(static_cast<uint32_t>(values.size()));
+    for (const T& v : values) push_back(v);
+  }
+
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+
+  void reserve(uint32_t n) {
+    if (n > capacity_) grow(n);
+  }
+  void push_back(const T& value) {
+    if (size_ == capacity_) grow(size_ + 1);
+    std::memcpy(static_cast<void*>(data_ + size_), &value, sizeof(T));
+    ++size_;
+  }
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    push_back(T{std::forward<Args>(args)...});
+    return back();
+  }
+  void pop_back() { --size_; }
+  T* insert(const T* at, const T& value) {
+    size_t index = static_cast<size_t>(at - data_);
+    T copy = value;
+    if (size_ == capacity_) grow(size_ + 1);
+    std::memmove(static_cast<void*>(data_ + index + 1), data_ + index, (size_ - index) * sizeof(T));
+    std::memcpy(static_cast<void*>(data_ + index), &copy, sizeof(T));
+    ++size_;
+    return data_ + index;
+  }
+  T* erase(const T* at) { return erase(at, at + 1); }
+  T* erase(const T* first, const T* last) {
+    size_t index = static_cast<size_t>(first - data_);
+    size_t count = static_cast<size_t>(last - first);
+    std::memmove(static_cast<void*>(data_ + index), data_ + index + count,
+                 (size_ - index - count) * sizeof(T));
+    size_ -= static_cast<uint32_t>(count);
+    return data_ + index;
+  }
+  void clear() { size_ = 0; }
+
+ private:
+  void grow(uint32_t needed) {
+    // Here rather than at the class: a List may be declared while T is
+    // still incomplete.
+    static_assert(std::is_trivially_copyable<T>::value, "List holds plain values");
+    grow_list(reinterpret_cast<void**>(&data_), &capacity_, size_, needed, sizeof(T));
+  }
+
+  T* data_ = nullptr;
+  uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
+};
 
 // Kind-based casts for the node families (Type, Expr, Pat, Item, ...): each
 // derived struct has `static constexpr Kind kKind` and its base a `kind`.
@@ -173,30 +239,29 @@ class Punctuated {
   const T& back() const { return pairs_.back().value; }
   bool trailing_punct() const { return !pairs_.empty() && pairs_.back().punct.has_value(); }
 
-  std::vector<Pair>& pairs() { return pairs_; }
-  const std::vector<Pair>& pairs() const { return pairs_; }
+  List<Pair>& pairs() { return pairs_; }
+  const List<Pair>& pairs() const { return pairs_; }
 
   // Parser primitives: a value, then (optionally) its separator.
-  void push_value(T value) { pairs_.push_back(Pair{std::move(value), std::nullopt}); }
-  void push_punct(P punct) { pairs_.back().punct = std::move(punct); }
+  void push_value(const T& value) { pairs_.push_back(Pair{value, std::nullopt}); }
+  void push_punct(const P& punct) { pairs_.back().punct = punct; }
   // Appends `value`; when the list is not empty and does not end in a
   // separator, `separator` goes in between first.
-  void push(T value, P separator) {
-    if (!pairs_.empty() && !pairs_.back().punct) pairs_.back().punct = std::move(separator);
-    push_value(std::move(value));
+  void push(const T& value, const P& separator) {
+    if (!pairs_.empty() && !pairs_.back().punct) pairs_.back().punct = separator;
+    push_value(value);
   }
   // Inserts `value` with its separator `after` at position `index`.
-  void insert(size_t index, T value, P after) {
-    pairs_.insert(pairs_.begin() + static_cast<std::ptrdiff_t>(index),
-                  Pair{std::move(value), std::move(after)});
+  void insert(size_t index, const T& value, const P& after) {
+    pairs_.insert(pairs_.begin() + index, Pair{value, after});
   }
   void clear() { pairs_.clear(); }
 
   // Iteration over the values.
-  template <class It, class V>
+  template <class V, class PairT>
   class ValueIterator {
    public:
-    explicit ValueIterator(It it) : it_(it) {}
+    explicit ValueIterator(PairT* it) : it_(it) {}
     V& operator*() const { return it_->value; }
     V* operator->() const { return &it_->value; }
     ValueIterator& operator++() {
@@ -207,17 +272,17 @@ class Punctuated {
     bool operator==(const ValueIterator& o) const { return it_ == o.it_; }
 
    private:
-    It it_;
+    PairT* it_;
   };
-  using iterator = ValueIterator<typename std::vector<Pair>::iterator, T>;
-  using const_iterator = ValueIterator<typename std::vector<Pair>::const_iterator, const T>;
+  using iterator = ValueIterator<T, Pair>;
+  using const_iterator = ValueIterator<const T, const Pair>;
   iterator begin() { return iterator(pairs_.begin()); }
   iterator end() { return iterator(pairs_.end()); }
   const_iterator begin() const { return const_iterator(pairs_.begin()); }
   const_iterator end() const { return const_iterator(pairs_.end()); }
 
  private:
-  std::vector<Pair> pairs_;
+  List<Pair> pairs_;
 };
 
 // The node families, declared here so that each can own the others.

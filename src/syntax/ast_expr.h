@@ -13,8 +13,8 @@ namespace cm::syntax {
 // BlockExpression's braces: `{` InnerAttribute* Statements? `}`
 struct Block {
   Delim brace;
-  std::vector<Attribute> inner_attrs;
-  std::vector<Box<Stmt>> stmts;
+  List<Attribute> inner_attrs;
+  List<Box<Stmt>> stmts;
 };
 
 // LoopLabel: LIFETIME_OR_LABEL `:`
@@ -84,8 +84,7 @@ enum class ExprKind : uint8_t {
 struct Expr {
   const ExprKind kind;
   explicit Expr(ExprKind k) : kind(k) {}
-  virtual ~Expr() = default;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 };
 
 // ArrayExpression: `[` ArrayElements? `]`
@@ -178,7 +177,7 @@ struct ExprCast final : Expr {
 
 // ClosureParam: OuterAttribute* PatternNoTopAlt (`:` Type)?
 struct ClosureParam {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Box<Pat> pat;
   std::optional<Punct> colon;
   Box<Type> ty;  // set exactly when colon is
@@ -312,7 +311,7 @@ struct ExprMacro final : Expr {
 
 // MatchArm: OuterAttribute* Pattern MatchArmGuard? `=>` Expression `,`?
 struct Arm {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Box<Pat> pat;
   std::optional<Ident> if_token;
   Box<Expr> guard;  // set exactly when if_token is
@@ -328,8 +327,8 @@ struct ExprMatch final : Expr {
   Ident match_token;
   Box<Expr> expr;
   Delim brace;
-  std::vector<Attribute> inner_attrs;
-  std::vector<Arm> arms;
+  List<Attribute> inner_attrs;
+  List<Arm> arms;
 };
 
 // MethodCallExpression: Expression `.` PathExprSegment `(` CallParams? `)`
@@ -409,7 +408,7 @@ struct ExprReturn final : Expr {
 // StructExprField: OuterAttribute* (IDENTIFIER | (IDENTIFIER | TUPLE_INDEX) `:` Expression)
 // The shorthand `S { x }` has no colon and no expression.
 struct FieldValue {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Member member;
   std::optional<Punct> colon;
   Box<Expr> expr;  // set exactly when colon is
@@ -492,7 +491,7 @@ struct ExprYield final : Expr {
 struct ExprVerbatim final : Expr {
   static constexpr ExprKind kKind = ExprKind::Verbatim;
   ExprVerbatim() : Expr(kKind) {}
-  TokenStream tokens;
+  TokenRange tokens;
 };
 
 // ---------------------------------------------------------------------------
@@ -521,7 +520,6 @@ enum class PatKind : uint8_t {
 struct Pat {
   const PatKind kind;
   explicit Pat(PatKind k) : kind(k) {}
-  virtual ~Pat() = default;
 };
 
 // ConstBlockExpression in pattern position: `const { ... }`
@@ -627,7 +625,7 @@ struct PatSlice final : Pat {
 //   | IDENTIFIER `:` Pattern | `ref`? `mut`? IDENTIFIER)
 // In the shorthand form there is no colon and `pat` is the PatIdent.
 struct FieldPat {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Member member;
   std::optional<Punct> colon;
   Box<Pat> pat;
@@ -641,7 +639,7 @@ struct PatStruct final : Pat {
   Path path;
   Delim brace;
   Punctuated<FieldPat> fields;
-  std::vector<Attribute> rest_attrs;
+  List<Attribute> rest_attrs;
   std::optional<Op> rest;  // the final `..`
 };
 
@@ -667,7 +665,7 @@ struct PatTupleStruct final : Pat {
 struct PatVerbatim final : Pat {
   static constexpr PatKind kKind = PatKind::Verbatim;
   PatVerbatim() : Pat(kKind) {}
-  TokenStream tokens;
+  TokenRange tokens;
 };
 
 // WildcardPattern: `_`
@@ -685,7 +683,6 @@ enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty };
 struct Stmt {
   const StmtKind kind;
   explicit Stmt(StmtKind k) : kind(k) {}
-  virtual ~Stmt() = default;
 };
 
 // LetStatement: OuterAttribute* `let` PatternNoTopAlt (`:` Type)?
@@ -693,7 +690,7 @@ struct Stmt {
 struct Local final : Stmt {
   static constexpr StmtKind kKind = StmtKind::Local;
   Local() : Stmt(kKind) {}
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Ident let_token;
   Box<Pat> pat;
   std::optional<Punct> colon;
@@ -724,7 +721,7 @@ struct StmtExpr final : Stmt {
 struct StmtMacro final : Stmt {
   static constexpr StmtKind kKind = StmtKind::Macro;
   StmtMacro() : Stmt(kKind) {}
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Macro mac;
   std::optional<Punct> semi;
 };

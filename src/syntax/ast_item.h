@@ -23,7 +23,7 @@ namespace cm::syntax {
 // `&Self` or `&mut Self`, at the span of `self`); the printer writes a
 // shorthand receiver from its tokens and never prints that type.
 struct Receiver {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   std::optional<Punct> and_token;
   std::optional<Lifetime> lifetime;
   std::optional<Ident> mut_token;
@@ -39,7 +39,7 @@ struct Receiver {
 // `pat` is empty for a parameter written as a bare type, which the 2015
 // edition allows in trait functions (`fn f(u8);`); `colon` is then unused.
 struct PatType {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Box<Pat> pat;  // may be empty
   Punct colon;   // meaningful when pat is set
   Box<Type> ty;
@@ -55,7 +55,7 @@ struct FnArg {
 
 // The C-variadic tail of an extern function's parameters: `...` or `args: ...`
 struct Variadic {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Box<Pat> pat;  // may be empty
   std::optional<Punct> colon;
   Op dots;
@@ -114,8 +114,7 @@ enum class ItemKind : uint8_t {
 struct Item {
   const ItemKind kind;
   explicit Item(ItemKind k) : kind(k) {}
-  virtual ~Item() = default;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
 };
 
@@ -137,7 +136,7 @@ struct ItemConst final : Item {
 // StructField: OuterAttribute* Visibility? IDENTIFIER `:` Type
 // TupleField: OuterAttribute* Visibility? Type
 struct Field {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   std::optional<Ident> unsafe_token;  // unsafe fields (unstable)
   std::optional<Ident> ident;
@@ -158,7 +157,7 @@ struct Fields {
 // EnumVariant: OuterAttribute* Visibility? IDENTIFIER
 //     (EnumVariantTuple | EnumVariantStruct)? EnumVariantDiscriminant?
 struct Variant {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   Ident ident;
   Fields fields;
@@ -211,8 +210,8 @@ struct ItemForeignMod final : Item {
   std::optional<Ident> unsafe_token;
   Abi abi;
   Delim brace;
-  std::vector<Attribute> inner_attrs;
-  std::vector<Box<Item>> items;
+  List<Attribute> inner_attrs;
+  List<Box<Item>> items;
 };
 
 // Implementation: InherentImpl | TraitImpl
@@ -236,8 +235,8 @@ struct ItemImpl final : Item {
   std::optional<Ident> for_token;    // set exactly when trait_path is
   Box<Type> self_ty;
   Delim brace;
-  std::vector<Attribute> inner_attrs;
-  std::vector<Box<Item>> items;
+  List<Attribute> inner_attrs;
+  List<Box<Item>> items;
 };
 
 // MacroInvocationSemi, MacroRulesDefinition: `m!(...);`, `m! { ... }`,
@@ -259,8 +258,8 @@ struct ItemMod final : Item {
   Ident mod_token;
   Ident ident;
   std::optional<Delim> brace;  // set for an inline module
-  std::vector<Attribute> inner_attrs;
-  std::vector<Box<Item>> items;
+  List<Attribute> inner_attrs;
+  List<Box<Item>> items;
   std::optional<Punct> semi;  // set for `mod m;`
 };
 
@@ -306,8 +305,8 @@ struct ItemTrait final : Item {
   std::optional<Punct> colon;
   Punctuated<Box<TypeParamBound>> supertraits;
   Delim brace;
-  std::vector<Attribute> inner_attrs;
-  std::vector<Box<Item>> items;
+  List<Attribute> inner_attrs;
+  List<Box<Item>> items;
 };
 
 // TraitAlias: `trait` IDENTIFIER GenericParams? `=` TypeParamBounds WhereClause? `;`
@@ -384,13 +383,13 @@ struct ItemUse final : Item {
 struct ItemVerbatim final : Item {
   static constexpr ItemKind kKind = ItemKind::Verbatim;
   ItemVerbatim() : Item(kKind) {}
-  TokenStream tokens;
+  TokenRange tokens;
 };
 
 // A whole source file: `#!`-attributes and items.
 struct File {
-  std::vector<Attribute> inner_attrs;
-  std::vector<Box<Item>> items;
+  List<Attribute> inner_attrs;
+  List<Box<Item>> items;
 };
 
 }  // namespace cm::syntax

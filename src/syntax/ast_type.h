@@ -86,7 +86,6 @@ enum class GenericArgumentKind : uint8_t { Lifetime, Type, Const, AssocType, Ass
 struct GenericArgument {
   const GenericArgumentKind kind;
   explicit GenericArgument(GenericArgumentKind k) : kind(k) {}
-  virtual ~GenericArgument() = default;
 };
 
 struct GenericArgumentLifetime final : GenericArgument {
@@ -158,7 +157,6 @@ enum class TypeParamBoundKind : uint8_t { Trait, Lifetime, PreciseCapture, Verba
 struct TypeParamBound {
   const TypeParamBoundKind kind;
   explicit TypeParamBound(TypeParamBoundKind k) : kind(k) {}
-  virtual ~TypeParamBound() = default;
 };
 
 // TraitBound: `(`? ForLifetimes? Modifiers TypePath `)`?
@@ -204,7 +202,7 @@ struct PreciseCapture final : TypeParamBound {
 struct BoundVerbatim final : TypeParamBound {
   static constexpr TypeParamBoundKind kKind = TypeParamBoundKind::Verbatim;
   BoundVerbatim() : TypeParamBound(kKind) {}
-  TokenStream tokens;
+  TokenRange tokens;
 };
 
 // ---------------------------------------------------------------------------
@@ -231,7 +229,6 @@ enum class TypeKind : uint8_t {
 struct Type {
   const TypeKind kind;
   explicit Type(TypeKind k) : kind(k) {}
-  virtual ~Type() = default;
 };
 
 // ArrayType: `[` Type `;` Expression `]`
@@ -252,7 +249,7 @@ struct Abi {
 
 // MaybeNamedParam: OuterAttribute* ((IDENTIFIER | `_`) `:`)? Type
 struct BareFnArg {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   std::optional<Ident> name;
   std::optional<Punct> colon;  // set exactly when name is
   Box<Type> ty;
@@ -260,7 +257,7 @@ struct BareFnArg {
 
 // MaybeNamedFunctionParametersVariadic's tail: OuterAttribute* (name `:`)? `...`
 struct BareVariadic {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   std::optional<Ident> name;
   std::optional<Punct> colon;
   Op dots;
@@ -310,7 +307,7 @@ struct Macro {
   Path path;
   Punct bang;
   Delim delimiter;
-  TokenStream tokens;
+  TokenRange tokens;
 };
 
 struct TypeMacro final : Type {
@@ -391,7 +388,7 @@ struct TypeTuple final : Type {
 struct TypeVerbatim final : Type {
   static constexpr TypeKind kKind = TypeKind::Verbatim;
   TypeVerbatim() : Type(kKind) {}
-  TokenStream tokens;
+  TokenRange tokens;
 };
 
 // ---------------------------------------------------------------------------
@@ -403,7 +400,7 @@ struct AttrArgs {
   enum class Kind : uint8_t { None, Delimited, Eq };
   Kind kind = Kind::None;
   Delim delim;            // Delimited
-  TokenStream tokens;     // Delimited: the tokens inside
+  TokenRange tokens;     // Delimited: the tokens inside
   std::optional<Punct> eq;  // Eq
   Box<Expr> value;        // Eq
 };
@@ -453,8 +450,7 @@ enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
 struct GenericParam {
   const GenericParamKind kind;
   explicit GenericParam(GenericParamKind k) : kind(k) {}
-  virtual ~GenericParam() = default;
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
 };
 
 // LifetimeParam: Lifetime (`:` LifetimeBounds)?
@@ -495,7 +491,6 @@ enum class WherePredicateKind : uint8_t { Lifetime, Type };
 struct WherePredicate {
   const WherePredicateKind kind;
   explicit WherePredicate(WherePredicateKind k) : kind(k) {}
-  virtual ~WherePredicate() = default;
 };
 
 // LifetimeWhereClauseItem: Lifetime `:` LifetimeBounds

@@ -29,7 +29,7 @@ std::string Op::text() const {
 }
 
 Lifetime Lifetime::make(std::string_view name_without_quote, Span span) {
-  return Lifetime{Punct{'\'', Spacing::Joint, span}, Ident{std::string(name_without_quote), span}};
+  return Lifetime{Punct{'\'', Spacing::Joint, span}, Ident::make(name_without_quote, span)};
 }
 
 bool Cursor::peek_op(std::string_view op) const {
@@ -46,7 +46,7 @@ bool Cursor::peek_op(std::string_view op) const {
 Ident Cursor::bump_ident() {
   assert(peek_ident());
   const TokenEntry& e = entries_[pos_++];
-  return Ident{std::string(text(e)), e.span, e.flags != 0};
+  return Ident{text(e), e.span, e.flags != 0};
 }
 
 Punct Cursor::bump_punct() {
@@ -73,7 +73,7 @@ Lifetime Cursor::bump_lifetime() {
 Literal Cursor::bump_literal() {
   assert(peek_literal());
   const TokenEntry& e = entries_[pos_++];
-  return Literal{std::string(text(e)), static_cast<token::LitKind>(e.flags), e.span};
+  return Literal{text(e), static_cast<token::LitKind>(e.flags), e.span};
 }
 
 Delim Cursor::bump_group(Cursor* content) {

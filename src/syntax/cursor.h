@@ -27,12 +27,16 @@ class Cursor {
   // A cursor over the whole of `stream`, which must outlive it. `end_span`
   // is where errors at the end of the input point: the closing delimiter of
   // the group that holds the stream, or the call site for a whole item.
+  // The nodes parsed from it borrow the text of its identifiers and
+  // literals, so the current arena keeps the stream's buffer.
   explicit Cursor(const TokenStream& stream, Span end_span = Span::call_site())
       : stream_(&stream),
         entries_(stream.buffer().entries.data()),
         pos_(stream.begin_index()),
         end_(stream.end_index()),
-        end_span_(end_span) {}
+        end_span_(end_span) {
+    token::current_arena().keep(stream.shared_buffer());
+  }
 
   bool at_end() const { return pos_ >= end_; }
   uint32_t position() const { return pos_; }

@@ -23,8 +23,8 @@
 namespace cm::syntax {
 
 // Attributes and visibility.
-Result<std::vector<Attribute>> parse_outer_attributes(Cursor& in, Depth& depth);
-Result<std::vector<Attribute>> parse_inner_attributes(Cursor& in, Depth& depth);
+Result<List<Attribute>> parse_outer_attributes(Cursor& in, Depth& depth);
+Result<List<Attribute>> parse_inner_attributes(Cursor& in, Depth& depth);
 Result<Attribute> parse_outer_attribute(Cursor& in, Depth& depth);
 Result<Visibility> parse_visibility(Cursor& in, Depth& depth);
 
@@ -61,7 +61,7 @@ Result<Box<Expr>> parse_expr(Cursor& in, Depth& depth);
 Result<Box<Expr>> parse_expr_no_struct(Cursor& in, Depth& depth);
 Result<Block> parse_block(Cursor& in, Depth& depth);
 // The statements of a block body, up to the end of the cursor.
-Result<std::vector<Box<Stmt>>> parse_stmts(Cursor& in, Depth& depth);
+Result<List<Box<Stmt>>> parse_stmts(Cursor& in, Depth& depth);
 Result<Box<Stmt>> parse_stmt(Cursor& in, Depth& depth);
 
 // Patterns: with top-level alternatives (`A | B`, as in `match` arms and

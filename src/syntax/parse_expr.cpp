@@ -253,27 +253,27 @@ std::optional<BinOpInfo> peek_binary_op(const Cursor& in) {
 }
 
 // The parsers of this file, in the order of the table above.
-Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs = {});
+Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res, List<Attribute> attrs = {});
 Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs);
-Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs);
+Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, List<Attribute> attrs);
 Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs);
 Result<Box<Expr>> binary(Cursor& in, Depth& depth, Res res, Prec min,
-                         std::vector<Attribute> attrs = {});
+                         List<Attribute> attrs = {});
 Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Prec min, Box<Expr> lhs);
-Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs);
+Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res, List<Attribute> attrs);
 Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e);
 Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res);
 Result<Block> block_inner(Cursor& in, Depth& depth);
-Result<std::vector<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth);
+Result<List<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth);
 
-CM_NOINLINE Result<std::vector<Attribute>> outer_attrs(Cursor& in, Depth& depth) {
+CM_NOINLINE Result<List<Attribute>> outer_attrs(Cursor& in, Depth& depth) {
   if (!(in.peek_punct('#') && in.peek_group(Delimiter::Bracket, 1))) {
-    return std::vector<Attribute>();
+    return List<Attribute>();
   }
   return parse_outer_attributes(in, depth);
 }
 
-void prepend_attrs(Expr& e, std::vector<Attribute> attrs) {
+void prepend_attrs(Expr& e, List<Attribute> attrs) {
   if (attrs.empty()) return;
   if (e.attrs.empty()) {
     e.attrs = std::move(attrs);
@@ -285,7 +285,7 @@ void prepend_attrs(Expr& e, std::vector<Attribute> attrs) {
 
 // Expression: the whole table, from assignment down.
 CM_NOINLINE Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res,
-                                        std::vector<Attribute> attrs) {
+                                        List<Attribute> attrs) {
   CM_DEPTH_GUARD(depth, in);
   CM_TRY(Box<Expr> lhs, range_expr(in, depth, res, std::move(attrs)));
   return assign_with(in, depth, res, std::move(lhs));
@@ -332,7 +332,7 @@ CM_NOINLINE Result<Box<Expr>> finish_range(Cursor& in, Depth& depth, Res res, Bo
 
 // RangeExpression: Expression? (`..` | `..=`) Expression?
 // Both operands bind tighter than `..`; `a..b..c` is an error.
-Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attribute> attrs) {
+Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, List<Attribute> attrs) {
   if (peek_expr_range_op(in)) {
     CM_TRY(Box<Expr> e, finish_range(in, depth, res, nullptr));
     prepend_attrs(*e, std::move(attrs));
@@ -354,7 +354,7 @@ CM_NOINLINE Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<
 // ArithmeticOrLogicalExpression, ComparisonExpression, LazyBooleanExpression,
 // TypeCastExpression: the levels from `||` to `as`, operands from `min` up.
 Result<Box<Expr>> binary(Cursor& in, Depth& depth, Res res, Prec min,
-                         std::vector<Attribute> attrs) {
+                         List<Attribute> attrs) {
   CM_TRY(Box<Expr> lhs, unary(in, depth, res, std::move(attrs)));
   return binary_with(in, depth, res, min, std::move(lhs));
 }
@@ -399,7 +399,7 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
 // character), RawBorrowExpression `&raw const e` `&raw mut e`. Outer
 // attributes in front of the operand belong to the prefix expression.
 CM_NOINLINE Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res,
-                                    std::vector<Attribute> attrs) {
+                                    List<Attribute> attrs) {
   if (attrs.empty()) {
     CM_TRY(attrs, outer_attrs(in, depth));
   }
@@ -1099,7 +1099,7 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
 
 // LetStatement: OuterAttribute* `let` Pattern (`:` Type)? (`=` Expression
 //     (`else` BlockExpression)?)? `;`
-CM_NOINLINE Result<Box<Stmt>> local(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+CM_NOINLINE Result<Box<Stmt>> local(Cursor& in, Depth& depth, List<Attribute> attrs) {
   auto l = make_box<Local>();
   l->attrs = std::move(attrs);
   l->let_token = in.bump_ident();
@@ -1138,7 +1138,7 @@ CM_NOINLINE Result<Box<Stmt>> finish_expr_stmt(Cursor& in, Box<Expr> e) {
 // A statement that starts with a path: a macro invocation (StmtMacro when
 // it ends the statement: `m!(..);`, `m! {}`, or the block's last tokens),
 // or the first operand of an expression statement.
-CM_NOINLINE Result<Box<Stmt>> path_stmt(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+CM_NOINLINE Result<Box<Stmt>> path_stmt(Cursor& in, Depth& depth, List<Attribute> attrs) {
   // The level of the expression statement this may be.
   CM_DEPTH_GUARD(depth, in);
   std::optional<QSelf> qself;
@@ -1176,7 +1176,7 @@ CM_NOINLINE Result<Box<Stmt>> stmt(Cursor& in, Depth& depth) {
     s->semi = in.bump_punct();
     return Box<Stmt>(std::move(s));
   }
-  CM_TRY(std::vector<Attribute> attrs, outer_attrs(in, depth));
+  CM_TRY(List<Attribute> attrs, outer_attrs(in, depth));
   if (in.peek_keyword("let")) return local(in, depth, std::move(attrs));
   if (peek_item_start(in)) {
     auto s = make_box<StmtItem>();
@@ -1188,8 +1188,8 @@ CM_NOINLINE Result<Box<Stmt>> stmt(Cursor& in, Depth& depth) {
   return finish_expr_stmt(in, std::move(e));
 }
 
-CM_NOINLINE Result<std::vector<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth) {
-  std::vector<Box<Stmt>> out;
+CM_NOINLINE Result<List<Box<Stmt>>> stmts_inner(Cursor& in, Depth& depth) {
+  List<Box<Stmt>> out;
   while (!in.at_end()) {
     CM_TRY(Box<Stmt> s, stmt(in, depth));
     out.push_back(std::move(s));
@@ -1224,7 +1224,7 @@ Result<Block> parse_block(Cursor& in, Depth& depth) {
   return block_inner(in, depth);
 }
 
-Result<std::vector<Box<Stmt>>> parse_stmts(Cursor& in, Depth& depth) {
+Result<List<Box<Stmt>>> parse_stmts(Cursor& in, Depth& depth) {
   return stmts_inner(in, depth);
 }
 

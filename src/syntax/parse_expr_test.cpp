@@ -62,7 +62,7 @@ const char* stmt_kind(const Stmt& s) {
 // separated by " ;; ", after checking that they print back to the tokens.
 std::string stmts_dump(const std::string& source) {
   Lexed lexed = lex_for_test(source);
-  Result<std::vector<Box<Stmt>>> stmts = parse_all(lexed.tokens, parse_stmts);
+  Result<List<Box<Stmt>>> stmts = parse_all(lexed.tokens, parse_stmts);
   if (!stmts.ok()) return "error: " + describe_error(stmts.error(), lexed.map);
   TokenSink sink;
   std::string out;
@@ -286,7 +286,7 @@ TEST(ParseExpr, InvisibleGroups) {
   stmts.close();
   stmts.append(lex_for_test("x").tokens);
   TokenStream body = stmts.finish();
-  Result<std::vector<Box<Stmt>>> s = parse_all(body, parse_stmts);
+  Result<List<Box<Stmt>>> s = parse_all(body, parse_stmts);
   ASSERT_TRUE(s.ok()) << s.error().message;
   ASSERT_EQ(s->size(), 3u);
   EXPECT_EQ(stmt_kind(*(*s)[0]), std::string("item"));
@@ -301,7 +301,7 @@ TEST(ParseExpr, InvisibleGroups) {
     lets.close();
   }
   TokenStream let_body = lets.finish();
-  Result<std::vector<Box<Stmt>>> l = parse_all(let_body, parse_stmts);
+  Result<List<Box<Stmt>>> l = parse_all(let_body, parse_stmts);
   ASSERT_TRUE(l.ok()) << l.error().message;
   ASSERT_EQ(l->size(), 2u);
   EXPECT_EQ(dump(*(*l)[0]), "(group (let x = 1))");
@@ -553,7 +553,7 @@ std::string depth_message() {
 std::string parse_error_of(const std::string& source, bool statements) {
   Lexed lexed = lex_for_test(source);
   if (statements) {
-    Result<std::vector<Box<Stmt>>> s = parse_all(lexed.tokens, parse_stmts);
+    Result<List<Box<Stmt>>> s = parse_all(lexed.tokens, parse_stmts);
     return s.ok() ? "ok" : describe_error(s.error(), lexed.map);
   }
   Result<Box<Expr>> e = parse_all(lexed.tokens, parse_expr);
@@ -616,7 +616,7 @@ constexpr uint32_t kChain = 100000;
 void expect_long_chain(const std::string& source, bool statements) {
   Lexed lexed = lex_for_test(source);
   if (statements) {
-    Result<std::vector<Box<Stmt>>> s = parse_all(lexed.tokens, parse_stmts);
+    Result<List<Box<Stmt>>> s = parse_all(lexed.tokens, parse_stmts);
     ASSERT_TRUE(s.ok()) << describe_error(s.error(), lexed.map);
     EXPECT_EQ(s->size(), kChain);
     return;

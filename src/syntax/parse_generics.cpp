@@ -27,7 +27,7 @@ Punctuated<Lifetime> parse_lifetime_bounds(Cursor& in) {
 }
 
 // LifetimeParam: Lifetime (`:` LifetimeBounds)?
-Result<Box<GenericParam>> parse_lifetime_param(Cursor& in, std::vector<Attribute> attrs) {
+Result<Box<GenericParam>> parse_lifetime_param(Cursor& in, List<Attribute> attrs) {
   auto param = make_box<LifetimeParam>();
   param->attrs = std::move(attrs);
   param->lifetime = bump_any_lifetime(in);
@@ -39,7 +39,7 @@ Result<Box<GenericParam>> parse_lifetime_param(Cursor& in, std::vector<Attribute
 }
 
 // TypeParam: IDENTIFIER (`:` TypeParamBounds?)? (`=` Type)?
-Result<Box<GenericParam>> parse_type_param(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+Result<Box<GenericParam>> parse_type_param(Cursor& in, Depth& depth, List<Attribute> attrs) {
   auto param = make_box<TypeParam>();
   param->attrs = std::move(attrs);
   param->ident = in.bump_ident();
@@ -56,7 +56,7 @@ Result<Box<GenericParam>> parse_type_param(Cursor& in, Depth& depth, std::vector
 
 // ConstParam: `const` IDENTIFIER `:` Type (`=` (Block | IDENTIFIER | `-`? LiteralExpression))?
 Result<Box<GenericParam>> parse_const_param(Cursor& in, Depth& depth,
-                                            std::vector<Attribute> attrs) {
+                                            List<Attribute> attrs) {
   auto param = make_box<ConstParam>();
   param->attrs = std::move(attrs);
   param->const_token = in.bump_ident();
@@ -76,7 +76,7 @@ Result<Box<GenericParam>> parse_const_param(Cursor& in, Depth& depth,
 
 // GenericParam: OuterAttribute* (LifetimeParam | TypeParam | ConstParam)
 Result<Box<GenericParam>> parse_generic_param(Cursor& in, Depth& depth) {
-  CM_TRY(std::vector<Attribute> attrs, parse_outer_attributes(in, depth));
+  CM_TRY(List<Attribute> attrs, parse_outer_attributes(in, depth));
   if (peek_any_lifetime(in)) return parse_lifetime_param(in, std::move(attrs));
   if (in.peek_keyword("const")) return parse_const_param(in, depth, std::move(attrs));
   if (peek_path_segment(in)) return parse_type_param(in, depth, std::move(attrs));
@@ -239,8 +239,8 @@ Result<Attribute> parse_outer_attribute(Cursor& in, Depth& depth) {
 }
 
 // OuterAttribute*
-Result<std::vector<Attribute>> parse_outer_attributes(Cursor& in, Depth& depth) {
-  std::vector<Attribute> attrs;
+Result<List<Attribute>> parse_outer_attributes(Cursor& in, Depth& depth) {
+  List<Attribute> attrs;
   while (peek_outer_attribute(in)) {
     CM_TRY(Attribute attr, parse_outer_attribute(in, depth));
     attrs.push_back(std::move(attr));
@@ -249,8 +249,8 @@ Result<std::vector<Attribute>> parse_outer_attributes(Cursor& in, Depth& depth) 
 }
 
 // InnerAttribute*: (`#` `!` `[` Attr `]`)*
-Result<std::vector<Attribute>> parse_inner_attributes(Cursor& in, Depth& depth) {
-  std::vector<Attribute> attrs;
+Result<List<Attribute>> parse_inner_attributes(Cursor& in, Depth& depth) {
+  List<Attribute> attrs;
   while (peek_inner_attribute(in)) {
     Attribute attr;
     attr.pound = in.bump_punct();

@@ -36,7 +36,7 @@ Result<Abi> parse_abi(Cursor& in, Depth& depth);
 bool peek_item_start(const Cursor& in);
 // An item whose outer attributes the caller has already read.
 Result<Box<Item>> parse_item_after_attributes(Cursor& in, Depth& depth,
-                                              std::vector<Attribute> attrs);
+                                              List<Attribute> attrs);
 
 }  // namespace cm::syntax
 

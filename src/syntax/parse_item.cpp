@@ -34,7 +34,7 @@ enum class ItemContext : uint8_t { Module, Trait, Impl, Foreign };
 
 // The outer attributes and the visibility an item starts with.
 struct ItemHead {
-  std::vector<Attribute> attrs;
+  List<Attribute> attrs;
   Visibility vis;
   // The position of the first attribute, when this parser read the
   // attributes from the same cursor; nothing when its caller read them.
@@ -173,7 +173,7 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
 Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait);
 
 // OuterAttribute* Item, in a list of items that ends with the cursor.
-Status parse_items(Cursor& in, Depth& depth, ItemContext context, std::vector<Box<Item>>* items) {
+Status parse_items(Cursor& in, Depth& depth, ItemContext context, List<Box<Item>>* items) {
   while (!in.at_end()) {
     ItemHead head;
     head.attrs_begin = in.position();
@@ -187,7 +187,7 @@ Status parse_items(Cursor& in, Depth& depth, ItemContext context, std::vector<Bo
 // `{` InnerAttribute* Item* `}`: the body of a module, trait, impl block or
 // extern block. The cursor is at the braces.
 Status parse_item_body(Cursor& in, Depth& depth, ItemContext context, Delim* brace,
-                       std::vector<Attribute>* inner_attrs, std::vector<Box<Item>>* items) {
+                       List<Attribute>* inner_attrs, List<Box<Item>>* items) {
   if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
   Cursor content = in;
   *brace = in.bump_group(&content);
@@ -232,7 +232,7 @@ bool peek_receiver(const Cursor& in) {
 // SelfParam: OuterAttribute* (ShorthandSelf | TypedSelf)
 // ShorthandSelf: (`&` | `&` Lifetime)? `mut`? `self`
 // TypedSelf: `mut`? `self` `:` Type
-Result<Receiver> parse_receiver(Cursor& in, Depth& depth, std::vector<Attribute> attrs) {
+Result<Receiver> parse_receiver(Cursor& in, Depth& depth, List<Attribute> attrs) {
   Receiver receiver;
   receiver.attrs = std::move(attrs);
   if (in.peek_punct('&')) {
@@ -270,7 +270,7 @@ std::optional<Box<Type>> parse_bare_type_param(Cursor& in, Depth& depth) {
 Status parse_fn_params(Cursor& in, Depth& depth, bool allow_bare_types, Signature* sig) {
   bool first = true;
   while (!in.at_end()) {
-    CM_TRY(std::vector<Attribute> attrs, parse_outer_attributes(in, depth));
+    CM_TRY(List<Attribute> attrs, parse_outer_attributes(in, depth));
     if (in.peek_op("...")) {
       Variadic variadic;
       variadic.attrs = std::move(attrs);
@@ -961,7 +961,7 @@ Result<Box<Item>> parse_item(Cursor& in, Depth& depth) {
 }
 
 Result<Box<Item>> parse_item_after_attributes(Cursor& in, Depth& depth,
-                                              std::vector<Attribute> attrs) {
+                                              List<Attribute> attrs) {
   ItemHead head;
   head.attrs = std::move(attrs);
   return parse_item_in(in, depth, ItemContext::Module, std::move(head));
@@ -972,7 +972,7 @@ Result<Box<ItemTrait>> parse_item_trait(Cursor& in, Depth& depth) {
   CM_TRY(ItemHead head, parse_item_head(in, depth));
   if (!peek_trait(in, 0)) return in.error_expected("`trait`");
   CM_TRY(Box<Item> item, parse_trait_or_alias(in, depth, head, false));
-  return Box<ItemTrait>(static_cast<ItemTrait*>(item.release()));
+  return Box<ItemTrait>(static_cast<ItemTrait*>(item.get()));
 }
 
 Result<Box<ItemImpl>> parse_item_impl(Cursor& in, Depth& depth) {

@@ -60,12 +60,12 @@ const char* kind_name(ItemKind kind) {
 
 // The kinds of a list of items, and of the items of the bodies they have:
 // "Impl{Fn Verbatim} Use".
-std::string kinds(const std::vector<Box<Item>>& items) {
+std::string kinds(const List<Box<Item>>& items) {
   std::string out;
   for (const Box<Item>& item : items) {
     if (!out.empty()) out += ' ';
     out += kind_name(item->kind);
-    const std::vector<Box<Item>>* body = nullptr;
+    const List<Box<Item>>* body = nullptr;
     if (const auto* i = dyn_cast<ItemImpl>(item.get())) body = &i->items;
     if (const auto* i = dyn_cast<ItemTrait>(item.get())) body = &i->items;
     if (const auto* i = dyn_cast<ItemForeignMod>(item.get())) body = &i->items;
@@ -218,7 +218,7 @@ TEST(ItemParser, BodilessImplFunctionIsVerbatim) {
       "default fn h(); fn i(&self) {} }");
   Result<Box<ItemImpl>> item = parse_all<Box<ItemImpl>>(lexed.tokens, parse_item_impl);
   ASSERT_TRUE(item.ok()) << describe_error(item.error(), lexed.map);
-  const std::vector<Box<Item>>& items = (*item)->items;
+  const List<Box<Item>>& items = (*item)->items;
   ASSERT_EQ(items.size(), 4u);
   const char* const kTokens[] = {
       "#[cfg(x)] #[doc = \"d\"] pub fn f(&self);",
@@ -241,7 +241,7 @@ TEST(ItemParser, VerbatimItemAfterAttributesHoldsThem) {
   Lexed lexed = lex_for_test("#[a] #[b] macro m() {}");
   Cursor in(lexed.tokens);
   Depth depth;
-  Result<std::vector<Attribute>> attrs = parse_outer_attributes(in, depth);
+  Result<List<Attribute>> attrs = parse_outer_attributes(in, depth);
   ASSERT_TRUE(attrs.ok());
   Result<Box<Item>> item = parse_item_after_attributes(in, depth, std::move(*attrs));
   ASSERT_TRUE(item.ok()) << describe_error(item.error(), lexed.map);

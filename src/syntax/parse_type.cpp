@@ -652,7 +652,7 @@ Box<TraitBound> take_trait_bound(Type& ty) {
     }
     TraitBound* bound = dyn_cast<TraitBound>(object->bounds[0].get());
     if (bound == nullptr || bound->paren) return nullptr;
-    Box<TraitBound> taken(static_cast<TraitBound*>(object->bounds[0].release()));
+    Box<TraitBound> taken(static_cast<TraitBound*>(object->bounds[0].get()));
     return taken;
   }
   return nullptr;
@@ -773,7 +773,7 @@ bool peek_bare_fn_arg_name(const Cursor& in) {
 }
 
 // OuterAttribute* ((IDENTIFIER | `_`) `:`)? `...` `,`?  -- the last parameter
-Result<BareVariadic> parse_bare_variadic(Cursor& content, std::vector<Attribute> attrs) {
+Result<BareVariadic> parse_bare_variadic(Cursor& content, List<Attribute> attrs) {
   BareVariadic variadic;
   variadic.attrs = std::move(attrs);
   if (!peek_punct_run(content, 0, "...")) {
@@ -802,7 +802,7 @@ CM_NOINLINE Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
   Cursor content = in;
   fn->paren = in.bump_group(&content);
   while (!content.at_end()) {
-    CM_TRY(std::vector<Attribute> attrs, parse_outer_attributes(content, depth));
+    CM_TRY(List<Attribute> attrs, parse_outer_attributes(content, depth));
     if (peek_variadic(content)) {
       CM_TRY(fn->variadic, parse_bare_variadic(content, std::move(attrs)));
       break;

@@ -47,7 +47,7 @@ TokenStream printed(const Box<TypeParamBound>& node) { return to_tokens(*node); 
 TokenStream printed(const Punctuated<Box<TypeParamBound>>& node) { return to_tokens(node); }
 TokenStream printed(const Visibility& node) { return to_tokens(node); }
 TokenStream printed(const ReturnType& node) { return to_tokens(node); }
-TokenStream printed(const std::vector<Attribute>& node) {
+TokenStream printed(const List<Attribute>& node) {
   TokenSink sink;
   print_attributes(node, sink);
   return sink.finish();
@@ -114,7 +114,7 @@ std::string shape(const TypeParamBound& bound) {
       return b.paren ? out + ")" : out;
     }
     case TypeParamBoundKind::Lifetime:
-      return "'" + cast<LifetimeBound>(bound).lifetime.ident.text;
+      return "'" + std::string(cast<LifetimeBound>(bound).lifetime.ident.text);
     case TypeParamBoundKind::PreciseCapture:
       return "use<..>";
     case TypeParamBoundKind::Verbatim:
@@ -607,7 +607,7 @@ TEST(ParseTypeWhereClause, HigherRankedBinderBelongsToThePredicate) {
 // Attributes and visibility
 
 TEST(ParseTypeAttribute, RoundTripsEachForm) {
-  expect_round_trips<std::vector<Attribute>>(parse_outer_attributes, {
+  expect_round_trips<List<Attribute>>(parse_outer_attributes, {
       "",
       "#[inline]",
       "#[rustfmt::skip]",
@@ -621,8 +621,8 @@ TEST(ParseTypeAttribute, RoundTripsEachForm) {
       "/// doc comment\n/** block */",
   });
   Lexed lexed = lex_for_test("#![allow(x)] #![doc = \"y\"] //! inner\n");
-  Result<std::vector<Attribute>> inner =
-      parse_text<std::vector<Attribute>>(parse_inner_attributes, lexed);
+  Result<List<Attribute>> inner =
+      parse_text<List<Attribute>>(parse_inner_attributes, lexed);
   ASSERT_TRUE(inner.ok()) << describe_error(inner.error(), lexed.map);
   ASSERT_EQ(inner->size(), 3u);
   EXPECT_TRUE((*inner)[0].is_inner());
@@ -656,10 +656,10 @@ TEST(ParseTypeAttribute, InnerAttributesAreNotOuter) {
   Lexed lexed = lex_for_test("#![a] #[b]");
   Cursor in(lexed.tokens);
   Depth depth;
-  Result<std::vector<Attribute>> outer = parse_outer_attributes(in, depth);
+  Result<List<Attribute>> outer = parse_outer_attributes(in, depth);
   ASSERT_TRUE(outer.ok());
   EXPECT_TRUE(outer->empty());
-  Result<std::vector<Attribute>> inner = parse_inner_attributes(in, depth);
+  Result<List<Attribute>> inner = parse_inner_attributes(in, depth);
   ASSERT_TRUE(inner.ok());
   EXPECT_EQ(inner->size(), 1u);
   EXPECT_TRUE(in.peek_punct('#'));

@@ -145,8 +145,8 @@ static void print(const UseTree& tree, TokenSink& out) {
   }
 }
 
-static void print_items_body(const Delim& brace, const std::vector<Attribute>& inner,
-                      const std::vector<Box<Item>>& items, TokenSink& out) {
+static void print_items_body(const Delim& brace, const List<Attribute>& inner,
+                      const List<Box<Item>>& items, TokenSink& out) {
   open(brace, out);
   print_attributes(inner, out);
   for (const Box<Item>& item : items) print(*item, out);
@@ -276,7 +276,7 @@ void print(const Attribute& attr, TokenSink& out) {
   close(attr.bracket, out);
 }
 
-void print_attributes(const std::vector<Attribute>& attrs, TokenSink& out) {
+void print_attributes(const List<Attribute>& attrs, TokenSink& out) {
   for (const Attribute& a : attrs) print(a, out);
 }
 

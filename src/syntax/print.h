@@ -23,7 +23,7 @@ void print(const Op& op, TokenSink& out);
 void print(const Lifetime& lifetime, TokenSink& out);
 
 void print(const Attribute& attr, TokenSink& out);
-void print_attributes(const std::vector<Attribute>& attrs, TokenSink& out);
+void print_attributes(const List<Attribute>& attrs, TokenSink& out);
 void print(const Visibility& vis, TokenSink& out);
 void print(const Path& path, TokenSink& out);
 void print(const Macro& mac, TokenSink& out);

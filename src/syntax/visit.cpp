@@ -3,7 +3,7 @@
 namespace cm::syntax {
 namespace {
 
-void visit_attrs(VisitorMut& v, std::vector<Attribute>& attrs) {
+void visit_attrs(VisitorMut& v, List<Attribute>& attrs) {
   for (Attribute& a : attrs) v.visit_attribute(a);
 }
 
@@ -28,7 +28,7 @@ void visit_pats(VisitorMut& v, Punctuated<Box<Pat>>& pats) {
   for (Box<Pat>& p : pats) v.visit_pat(*p);
 }
 
-void visit_items(VisitorMut& v, std::vector<Box<Item>>& items) {
+void visit_items(VisitorMut& v, List<Box<Item>>& items) {
   for (Box<Item>& i : items) v.visit_item(*i);
 }
 

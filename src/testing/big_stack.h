@@ -13,22 +13,28 @@
 #include <type_traits>
 #include <utility>
 
+#include "src/token/arena.h"
+
 namespace cm::testing {
 
 // Calls fn(arg) on a new thread made with `attr` (which says where its
 // stack is, or how large) and waits for it to return; false when the
 // thread could not be started.
+// The call uses the caller's current arena, so that what it parses outlives
+// the thread (the caller waits, so the two never use it at once).
 inline bool run_on_thread(pthread_attr_t* attr, void (*fn)(void*), void* arg) {
   struct Call {
     void (*fn)(void*);
     void* arg;
+    token::Arena* arena;
   };
-  Call call{fn, arg};
+  Call call{fn, arg, &token::current_arena()};
   pthread_t thread;
   if (pthread_create(
           &thread, attr,
           [](void* p) -> void* {
             Call* c = static_cast<Call*>(p);
+            token::ArenaScope scope(*c->arena);
             c->fn(c->arg);
             return nullptr;
           },

@@ -92,7 +92,7 @@ void dump_pat(const Pat& p, std::string& out);
 void dump_stmt(const Stmt& s, std::string& out);
 void dump_block(const Block& b, std::string& out);
 
-void dump_attrs(const std::vector<Attribute>& attrs, std::string& out) {
+void dump_attrs(const List<Attribute>& attrs, std::string& out) {
   for (const Attribute& a : attrs) {
     append_node_tokens(a, out);
     out.push_back(' ');
@@ -143,7 +143,7 @@ void dump_member(const Member& m, std::string& out) {
 }
 
 void dump_label(const std::optional<Label>& label, std::string& out) {
-  if (label) out += "'" + label->name.ident.text + ": ";
+  if (label) out += "'" + std::string(label->name.ident.text) + ": ";
 }
 
 // `{ s1 s2 }` with an optional keyword in front.
@@ -200,7 +200,7 @@ void dump_expr(const Expr& expr, std::string& out) {
     case ExprKind::Break: {
       const ExprBreak& e = cast<ExprBreak>(expr);
       out += "(break";
-      if (e.label) out += " '" + e.label->ident.text;
+      if (e.label) out += " '" + std::string(e.label->ident.text);
       if (e.expr) {
         out.push_back(' ');
         dump_expr(*e.expr, out);
@@ -272,7 +272,7 @@ void dump_expr(const Expr& expr, std::string& out) {
     case ExprKind::Continue: {
       const ExprContinue& e = cast<ExprContinue>(expr);
       out += "(continue";
-      if (e.label) out += " '" + e.label->ident.text;
+      if (e.label) out += " '" + std::string(e.label->ident.text);
       out.push_back(')');
       return;
     }
@@ -418,7 +418,7 @@ void dump_expr(const Expr& expr, std::string& out) {
     }
     case ExprKind::RawAddr: {
       const ExprRawAddr& e = cast<ExprRawAddr>(expr);
-      out += "(&raw " + e.mutability.text + " ";
+      out += "(&raw " + std::string(e.mutability.text) + " ";
       dump_expr(*e.expr, out);
       out.push_back(')');
       return;

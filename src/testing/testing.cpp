@@ -4,12 +4,41 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
+#include "src/token/arena.h"
 #include "src/token/text/dump.h"
 
 namespace cm::testing {
+namespace {
+
+// Every test runs with an arena of its own, opened before it starts and
+// freed when it ends, as the engine's entry opens one per invocation: what
+// a test parses lives as long as the test.
+class ArenaPerTest final : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    arena_ = std::make_unique<token::Arena>();
+    scope_ = std::make_unique<token::ArenaScope>(*arena_);
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    scope_.reset();
+    arena_.reset();
+  }
+
+ private:
+  std::unique_ptr<token::Arena> arena_;
+  std::unique_ptr<token::ArenaScope> scope_;
+};
+
+const bool kArenaPerTest = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ArenaPerTest);
+  return true;
+}();
+
+}  // namespace
 
 Lexed lex_for_test(std::string_view text, token::Edition edition) {
   Lexed out;

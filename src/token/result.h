@@ -10,8 +10,6 @@
 
 #include <string>
 #include <utility>
-#include <memory>
-#include <new>
 
 #include "src/token/span.h"
 
@@ -36,28 +34,33 @@ struct Error {
   bool is_internal() const { return kind == Kind::Internal; }
 };
 
+// Where a Result's error lives: in the current arena (src/token/arena.h),
+// which destroys it with everything else the invocation made. Errors are
+// rare; what matters is that a Result holds a plain pointer to one, so that
+// a Result of a plain value is itself a plain value, trivially copied and
+// destroyed, and the hundreds of places that test and pass one on compile
+// to a test and a copy.
+Error* hold_error(Error&& error);
+
+// An error on its way up, from a failed Result to the caller's. CM_TRY and
+// CM_TRY_STATUS return one.
+struct PropagatedError {
+  Error* error;
+};
+
 // A T or an Error. Converts implicitly from either, so that parsers can
-// `return value;` and `return error;` alike. A plain union rather than
-// std::variant: every parser returns one, and each instantiation should cost
-// the compiler little. The error, the rare case, lives on the heap.
+// `return value;` and `return error;` alike. A Result with an error holds a
+// default-constructed T beside it. The error is valid as long as the arena
+// that was current when it was made; a Result that outlives its arena must
+// be copied out first (entry::expand_invocation does).
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : has_value_(true) { new (&value_) T(std::move(value)); }  // NOLINT
-  Result(Error error) : error_(std::make_unique<Error>(std::move(error))) {}  // NOLINT
-  // A moved-from error Result holds neither a value nor an error: has_value_
-  // keeps its destructor from destroying a value it never had.
-  Result(Result&& other) noexcept : error_(std::move(other.error_)), has_value_(other.has_value_) {
-    if (has_value_) new (&value_) T(std::move(other.value_));
-  }
-  Result(const Result&) = delete;
-  Result& operator=(const Result&) = delete;
-  Result& operator=(Result&&) = delete;
-  ~Result() {
-    if (has_value_) value_.~T();
-  }
+  Result(T value) : value_(std::move(value)) {}                  // NOLINT
+  Result(Error error) : error_(hold_error(std::move(error))) {}  // NOLINT
+  Result(PropagatedError error) : error_(error.error) {}         // NOLINT
 
-  bool ok() const { return has_value_; }
+  bool ok() const { return error_ == nullptr; }
   T& operator*() & { return value_; }
   const T& operator*() const& { return value_; }
   T&& operator*() && { return std::move(value_); }
@@ -65,13 +68,12 @@ class [[nodiscard]] Result {
   const T* operator->() const { return &value_; }
   const Error& error() const& { return *error_; }
   Error&& error() && { return std::move(*error_); }
+  // The error, passed on to the caller's Result as it is.
+  PropagatedError propagate() const { return PropagatedError{error_}; }
 
  private:
-  union {
-    T value_;
-  };
-  std::unique_ptr<Error> error_;
-  bool has_value_ = false;
+  T value_{};
+  Error* error_ = nullptr;
 };
 
 struct Unit {};
@@ -88,17 +90,17 @@ inline Status ok_status() { return Unit{}; }
 // enclosing function, or assigns its value to `lhs` (a declaration or an
 // lvalue).
 #define CM_TRY(lhs, expr) CM_TRY_IMPL_(CM_CONCAT_(cm_try_, __LINE__), lhs, expr)
-#define CM_TRY_IMPL_(tmp, lhs, expr) \
-  auto tmp = (expr);                 \
-  if (!tmp.ok()) return std::move(tmp).error(); \
+#define CM_TRY_IMPL_(tmp, lhs, expr)     \
+  auto tmp = (expr);                     \
+  if (!tmp.ok()) return tmp.propagate(); \
   lhs = std::move(*tmp)
 
 // CM_TRY_STATUS(expr): returns the error of a Status or any Result, drops the value.
 #define CM_TRY_STATUS(expr) CM_TRY_STATUS_IMPL_(CM_CONCAT_(cm_try_, __LINE__), expr)
-#define CM_TRY_STATUS_IMPL_(tmp, expr) \
-  do {                                 \
-    auto tmp = (expr);                 \
-    if (!tmp.ok()) return std::move(tmp).error(); \
+#define CM_TRY_STATUS_IMPL_(tmp, expr)     \
+  do {                                     \
+    auto tmp = (expr);                     \
+    if (!tmp.ok()) return tmp.propagate(); \
   } while (0)
 
 #endif  // CORVELMANTA_TOKEN_RESULT_H_

@@ -4,36 +4,35 @@
 
 #include <string>
 
+#include "src/token/arena.h"
+
 namespace cm {
 namespace {
 
-// Counts the values alive, to see each destroyed exactly once.
-struct Counted {
-  static int alive;
-  std::string text;
-  explicit Counted(std::string t) : text(std::move(t)) { ++alive; }
-  Counted(Counted&& other) noexcept : text(std::move(other.text)) { ++alive; }
-  ~Counted() { --alive; }
-};
-int Counted::alive = 0;
+Result<std::string> fail_at(token::Span at) { return Error::user("no value here", at); }
 
-Result<Counted> pass_on(Result<Counted> r) { return r; }
+Result<int> length_of(Result<std::string> (*make)(token::Span)) {
+  CM_TRY(std::string text, make(token::Span::from_id(3)));
+  return static_cast<int>(text.size());
+}
 
-// Moving a Result, as returning one by value may, leaves the moved-from
-// side with nothing to destroy, for a value and for an error alike.
-TEST(Result, MovesDestroyEachValueOnce) {
-  {
-    Result<Counted> value = pass_on(Counted("v"));
-    ASSERT_TRUE(value.ok());
-    EXPECT_EQ(value->text, "v");
-    Result<Counted> error = pass_on(Error::user("e", token::Span()));
-    ASSERT_FALSE(error.ok());
-    EXPECT_EQ(error.error().message, "e");
-    Result<Counted> moved(std::move(error));
-    EXPECT_FALSE(moved.ok());
-    EXPECT_EQ(Counted::alive, 1);
-  }
-  EXPECT_EQ(Counted::alive, 0);
+// An error passes up through CM_TRY as the same object, message and spans
+// intact, and lives as long as the arena that was current when it was made
+// (the sanitizer build checks that the arena frees it).
+TEST(Result, PassesAnErrorUpAsItIs) {
+  token::Arena arena;
+  token::ArenaScope scope(arena);
+  Result<std::string> direct = fail_at(token::Span::from_id(3));
+  ASSERT_FALSE(direct.ok());
+  Result<int> passed = length_of(&fail_at);
+  ASSERT_FALSE(passed.ok());
+  EXPECT_EQ(passed.error().message, "no value here");
+  EXPECT_EQ(passed.error().first, token::Span::from_id(3));
+
+  Result<int> value =
+      length_of([](token::Span) -> Result<std::string> { return std::string("abc"); });
+  ASSERT_TRUE(value.ok());
+  EXPECT_EQ(*value, 3);
 }
 
 }  // namespace

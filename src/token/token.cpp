@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "src/token/arena.h"
+
 namespace cm::token {
 namespace {
 
@@ -114,13 +116,19 @@ std::optional<LitKind> literal_kind(std::string_view text) {
   return LitKind::Integer;
 }
 
-std::string_view Literal::suffix() const {
-  return std::string_view(text).substr(literal_suffix_start(text, kind));
+Ident Ident::make(std::string_view text, Span span, bool is_raw) {
+  return Ident{arena_copy(text), span, is_raw};
 }
+
+Literal Literal::make(std::string_view text, LitKind kind, Span span) {
+  return Literal{arena_copy(text), kind, span};
+}
+
+std::string_view Literal::suffix() const { return text.substr(literal_suffix_start(text, kind)); }
 
 Ident TokenTreeRef::ident() const {
   const TokenEntry& e = entry();
-  return Ident{std::string(text()), e.span, e.flags != 0};
+  return Ident{text(), e.span, e.flags != 0};
 }
 
 Punct TokenTreeRef::punct() const {
@@ -130,7 +138,7 @@ Punct TokenTreeRef::punct() const {
 
 Literal TokenTreeRef::literal() const {
   const TokenEntry& e = entry();
-  return Literal{std::string(text()), static_cast<LitKind>(e.flags), e.span};
+  return Literal{text(), static_cast<LitKind>(e.flags), e.span};
 }
 
 TokenStream TokenTreeRef::stream() const {
@@ -139,6 +147,13 @@ TokenStream TokenTreeRef::stream() const {
 }
 
 TokenStream::TokenStream() : buffer_(empty_buffer()) {}
+
+TokenRange::TokenRange() : buffer_(&empty_buffer()) {}
+
+TokenRange::TokenRange(const TokenStream& stream)
+    : buffer_(stream.empty() ? &empty_buffer() : current_arena().keep(stream.shared_buffer())),
+      begin_(stream.empty() ? 0 : stream.begin_index()),
+      end_(stream.empty() ? 0 : stream.end_index()) {}
 
 TokenSink::TokenSink() : buffer_(std::make_shared<TokenBuffer>()) {}
 

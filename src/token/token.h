@@ -45,11 +45,17 @@ enum class LitKind : uint8_t {
 enum class TokenKind : uint8_t { Ident, Punct, Literal, Open, Close };
 
 // An identifier or keyword. `text` never carries the r# of a raw identifier;
-// `is_raw` says it was there.
+// `is_raw` says it was there. The text is borrowed: from the token buffer
+// the identifier was read from, from a string literal, or from an arena
+// (`make`, for a name built at run time). Identifiers, punctuation and
+// literals are plain values, trivially copied and destroyed.
 struct Ident {
-  std::string text;
+  std::string_view text;
   Span span;
   bool is_raw = false;
+
+  // An identifier whose text is copied into the current arena.
+  static Ident make(std::string_view text, Span span, bool is_raw = false);
 
   // True for the non-raw identifier (or keyword) `word`.
   bool is(std::string_view word) const { return !is_raw && text == word; }
@@ -63,10 +69,14 @@ struct Punct {
   bool is_joint() const { return spacing == Spacing::Joint; }
 };
 
+// A literal's text is borrowed as an identifier's is.
 struct Literal {
-  std::string text;
+  std::string_view text;
   LitKind kind = LitKind::Integer;
   Span span;
+
+  // A literal whose text is copied into the current arena.
+  static Literal make(std::string_view text, LitKind kind, Span span);
 
   // The suffix (`u8` of `1u8`, `_x` of `"a"_x`), or empty.
   std::string_view suffix() const;
@@ -184,6 +194,36 @@ class TokenStream {
 
  private:
   std::shared_ptr<const TokenBuffer> buffer_;
+  uint32_t begin_ = 0;
+  uint32_t end_ = 0;
+};
+
+// A token stream held by a syntax node (the tokens of a macro invocation, of
+// an attribute's arguments, of syntax kept verbatim): the same range of a
+// buffer, without owning it. The current arena keeps the buffer alive from
+// the moment a range is made of a stream, so a range is a plain value,
+// trivially copied and destroyed, valid as long as that arena. Converting
+// back to a TokenStream shares the buffer again.
+class TokenRange {
+ public:
+  TokenRange();
+  // Keeps the stream's buffer in the current arena.
+  TokenRange(const TokenStream& stream);  // NOLINT: a node's tokens are assigned streams
+  operator TokenStream() const {  // NOLINT: and are read as streams
+    return TokenStream(*buffer_, begin_, end_);
+  }
+  TokenStream stream() const { return *this; }
+
+  bool empty() const { return begin_ == end_; }
+  uint32_t entry_count() const { return end_ - begin_; }
+  const TokenBuffer& buffer() const { return **buffer_; }
+  uint32_t begin_index() const { return begin_; }
+  uint32_t end_index() const { return end_; }
+  TokenStream::iterator begin() const { return TokenStream::iterator(buffer_, begin_); }
+  TokenStream::iterator end() const { return TokenStream::iterator(buffer_, end_); }
+
+ private:
+  const std::shared_ptr<const TokenBuffer>* buffer_;
   uint32_t begin_ = 0;
   uint32_t end_ = 0;
 };

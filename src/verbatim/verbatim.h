@@ -14,7 +14,7 @@
 namespace cm::verbatim {
 
 struct VerbatimFn {
-  std::vector<syntax::Attribute> attributes;
+  syntax::List<syntax::Attribute> attributes;
   syntax::Visibility visibility;
   std::optional<syntax::Ident> default_marker;
   syntax::Signature signature;

@@ -14,6 +14,7 @@
 #include "src/entry/entry.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
+#include "src/token/arena.h"
 #include "src/token/text/source_map.h"
 #include "tools/expand/files.h"
 
@@ -113,7 +114,7 @@ struct Expander {
     if (auto* mod = syntax::dyn_cast<syntax::ItemMod>(item.get())) {
       for (Box<Item>& inner : mod->items) visit(inner);
     }
-    std::vector<syntax::Attribute>& attrs = item->attrs;
+    syntax::List<syntax::Attribute>& attrs = item->attrs;
     for (size_t i = 0; i < attrs.size(); ++i) {
       if (!is_our_attribute(attrs[i])) continue;
       syntax::Attribute attr = std::move(attrs[i]);
@@ -183,6 +184,8 @@ std::optional<std::string> rustfmt(const std::string& text, token::Edition editi
 }  // namespace
 
 int run_expand(const std::string& file, token::Edition edition, bool no_fmt) {
+  token::Arena arena;
+  token::ArenaScope scope(arena);
   std::string text;
   if (!read_file(file, &text)) {
     std::fprintf(stderr, "error: couldn't read `%s`: %s\n", file.c_str(), std::strerror(errno));

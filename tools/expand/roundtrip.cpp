@@ -13,6 +13,7 @@
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
 #include "src/syntax/visit.h"
+#include "src/token/arena.h"
 #include "src/token/result.h"
 #include "src/token/text/lexer.h"
 #include "src/token/text/source_map.h"
@@ -132,8 +133,10 @@ void print_error(const Error& error, const SourceMap& map, const std::string& fi
   std::fprintf(stderr, "error: %s\n --> %s\n", error.message.c_str(), where.c_str());
 }
 
-// Lexes, parses, prints and compares one file.
+// Lexes, parses, prints and compares one file, in an arena of its own.
 int roundtrip_file(const std::string& path, Edition edition) {
+  token::Arena arena;
+  token::ArenaScope scope(arena);
   std::string text;
   if (!read_file(path, &text)) {
     std::fprintf(stderr, "error: couldn't read `%s`: %s\n", path.c_str(), std::strerror(errno));

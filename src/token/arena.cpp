@@ -1,0 +1,106 @@
+#include "src/token/arena.h"
+
+#include <cstring>
+#include <new>
+
+#include "src/token/token.h"
+
+namespace cm::token {
+
+// A chunk's header; its memory follows it.
+struct Arena::Chunk {
+  Chunk* next;
+  size_t size;
+};
+
+struct Arena::Finalizer {
+  void (*destroy)(void*);
+  Finalizer* next;
+};
+
+namespace {
+
+// The first chunk is small enough for a small item, and each next one twice
+// the last, up to kMaxChunk: an invocation of a few kilobytes of source
+// takes one or two chunks, a large one a few dozen.
+constexpr size_t kFirstChunk = 32 << 10;
+constexpr size_t kMaxChunk = 1 << 20;
+// The object of a finalized block follows its Finalizer at this offset.
+constexpr size_t kFinalizerHeader = 16;
+
+thread_local Arena* g_current = nullptr;
+
+}  // namespace
+
+Arena::~Arena() {
+  for (Finalizer* f = finalizers_; f != nullptr; f = f->next) {
+    f->destroy(reinterpret_cast<char*>(f) + kFinalizerHeader);
+  }
+  for (Chunk* c = chunks_; c != nullptr;) {
+    Chunk* next = c->next;
+    ::operator delete(c);
+    c = next;
+  }
+}
+
+void* Arena::allocate_slow(size_t bytes) {
+  size_t last = chunks_ != nullptr ? chunks_->size : 0;
+  size_t size = last == 0 ? kFirstChunk : (last < kMaxChunk ? 2 * last : kMaxChunk);
+  // A block larger than a quarter of the chunk gets a chunk of its own, so
+  // that the rest of the current chunk is not wasted.
+  size_t header = (sizeof(Chunk) + kAlign - 1) & ~(kAlign - 1);
+  bool alone = bytes > size / 4;
+  if (alone) size = bytes;
+  auto* chunk = static_cast<Chunk*>(::operator new(header + size));
+  reserved_ += header + size;
+  chunk->size = size;
+  char* memory = reinterpret_cast<char*>(chunk) + header;
+  if (alone && chunks_ != nullptr) {
+    // Behind the current chunk, which stays the one to allocate from.
+    chunk->next = chunks_->next;
+    chunks_->next = chunk;
+    return memory;
+  }
+  chunk->next = chunks_;
+  chunks_ = chunk;
+  next_ = memory + bytes;
+  end_ = memory + size;
+  return memory;
+}
+
+std::string_view Arena::copy(std::string_view text) {
+  if (text.empty()) return std::string_view();
+  char* p = static_cast<char*>(allocate(text.size()));
+  std::memcpy(p, text.data(), text.size());
+  return std::string_view(p, text.size());
+}
+
+void* Arena::allocate_finalized(size_t bytes, void (*destroy)(void*)) {
+  static_assert(sizeof(Finalizer) <= kFinalizerHeader, "the header holds a Finalizer");
+  auto* f = static_cast<Finalizer*>(allocate(kFinalizerHeader + bytes));
+  f->destroy = destroy;
+  f->next = finalizers_;
+  finalizers_ = f;
+  return reinterpret_cast<char*>(f) + kFinalizerHeader;
+}
+
+const std::shared_ptr<const TokenBuffer>* Arena::keep(
+    const std::shared_ptr<const TokenBuffer>& buffer) {
+  // The same buffer is usually kept many times in a row (every cursor over
+  // one input stream); once is enough.
+  if (kept_last_ != nullptr && *kept_last_ == buffer) return kept_last_;
+  kept_last_ = make_finalized<std::shared_ptr<const TokenBuffer>>(buffer);
+  return kept_last_;
+}
+
+ArenaScope::ArenaScope(Arena& arena) : previous_(g_current) { g_current = &arena; }
+
+ArenaScope::~ArenaScope() { g_current = previous_; }
+
+Arena& current_arena() {
+  if (g_current != nullptr) return *g_current;
+  thread_local Arena own;
+  return own;
+}
+
+}  // namespace cm::token
