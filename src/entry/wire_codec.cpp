@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "src/token/token_kind.h"
 
 namespace cm::entry {
 namespace {
@@ -39,10 +40,6 @@ struct WireOwner {
   std::string message;
 };
 
-bool is_punct_char(char c) {
-  return c != '\0' && std::strchr("=<>!~+-*/%^&|@.,;:#$?'", c) != nullptr;
-}
-
 Error malformed(std::string what, size_t record) {
   return Error::internal("malformed wire input: " + what + " at record " + std::to_string(record));
 }
@@ -71,7 +68,7 @@ Result<TokenStream> decode(const CmWireStream& wire) {
         sink.push_ident(t_text, span, (t.flags & CM_FLAG_RAW) != 0);
         break;
       case CM_TOK_PUNCT:
-        if (t_text.size() != 1 || !is_punct_char(t_text[0]) || (t.flags & ~CM_FLAG_JOINT) != 0) {
+        if (t_text.size() != 1 || !token::is_punct_char(t_text[0]) || (t.flags & ~CM_FLAG_JOINT) != 0) {
           return malformed("bad punctuation", i);
         }
         sink.push_punct(t_text[0], (t.flags & CM_FLAG_JOINT) != 0 ? Spacing::Joint : Spacing::Alone,

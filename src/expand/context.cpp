@@ -45,7 +45,7 @@ std::vector<const LifetimeParam*> Context::lifetimes(const std::vector<Lifetime>
   return out;
 }
 
-syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& clause) {
+syntax::WhereClause& where_clause_or_default(syntax::Optional<syntax::WhereClause>& clause) {
   if (!clause) {
     clause.emplace();
     clause->where_token = token::Ident{"where", token::Span::call_site(), false};

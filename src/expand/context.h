@@ -51,7 +51,7 @@ struct Context {
 
 // The where clause of `clause`, first made (a `where` at the call site and
 // no predicates) when there is none.
-syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& clause);
+syntax::WhereClause& where_clause_or_default(syntax::Optional<syntax::WhereClause>& clause);
 
 // In an impl's context: whether the type names `Self::X` for an associated
 // type X defined as `impl Trait`. Always false in a trait's context.

@@ -25,7 +25,7 @@ TEST(ContextLifetimes, YieldsTheUsedLifetimeParameters) {
 }
 
 TEST(WhereClauseOrDefault, CreatesOrReturnsTheClause) {
-  std::optional<syntax::WhereClause> none;
+  syntax::Optional<syntax::WhereClause> none;
   syntax::WhereClause& made = where_clause_or_default(none);
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(&made, &*none);

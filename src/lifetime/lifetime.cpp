@@ -14,7 +14,7 @@ Lifetime CollectLifetimes::next_lifetime(Span span) {
 }
 
 void CollectLifetimes::visit_opt_lifetime(const Punct& and_token,
-                                          std::optional<Lifetime>& lifetime) {
+                                          syntax::Optional<Lifetime>& lifetime) {
   if (!lifetime) {
     lifetime = next_lifetime(and_token.span);
     return;

@@ -38,7 +38,7 @@ class CollectLifetimes final : public syntax::VisitorMut {
   Lifetime next_lifetime(Span span);
   // The lifetime of a reference: named when elided (at the span of `&`),
   // otherwise as visit_lifetime says.
-  void visit_opt_lifetime(const Punct& and_token, std::optional<Lifetime>& lifetime);
+  void visit_opt_lifetime(const Punct& and_token, syntax::Optional<Lifetime>& lifetime);
   // `'_` becomes the next generated lifetime at its own span; any other
   // lifetime is recorded in `named`.
   void visit_lifetime(Lifetime& lifetime);

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "src/token/token_kind.h"
+
 namespace cm::quote {
 namespace {
 
@@ -11,22 +13,6 @@ using token::Spacing;
 bool is_ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool is_ident_continue(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Operators whose characters the compiler reads as one token when they are
-// written together, longest first.
-constexpr std::string_view kOperators[] = {
-    "<<=", ">>=", "...", "..=", "::", "->", "=>", "==", "!=", "<=", ">=", "&&", "||", "+=",
-    "-=",  "*=",  "/=",  "%=",  "^=", "&=", "|=", "<<", ">>", "..",
-};
-
-size_t operator_length(std::string_view text, size_t i) {
-  for (std::string_view op : kOperators) {
-    size_t k = 0;
-    while (k < op.size() && i + k < text.size() && text[i + k] == op[k]) ++k;
-    if (k == op.size()) return op.size();
-  }
-  return 1;
-}
 
 // Appends the tokens of `value`. A joint punctuation mark at their end is
 // made alone: where the user wrote it, it was joint to the token after it,
@@ -72,14 +58,16 @@ void quote_into(TokenSink& out, Span span, std::string_view tmpl,
       out.push_punct('\'', Spacing::Joint, span);
       ++i;
     } else if (c == '(' || c == '[' || c == '{') {
-      out.open(c == '(' ? Delimiter::Parenthesis : c == '[' ? Delimiter::Bracket : Delimiter::Brace,
+      out.open(c == '('   ? Delimiter::Parenthesis
+               : c == '[' ? Delimiter::Bracket
+                          : Delimiter::Brace,
                span);
       ++i;
     } else if (c == ')' || c == ']' || c == '}') {
       out.close(span);
       ++i;
     } else {
-      size_t n = operator_length(tmpl, i);
+      size_t n = token::operator_length(tmpl.substr(i));
       for (size_t k = 0; k < n; ++k) {
         out.push_punct(tmpl[i + k], k + 1 < n ? Spacing::Joint : Spacing::Alone, span);
       }

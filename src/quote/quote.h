@@ -37,7 +37,7 @@ class Splice {
   template <class T>
   Splice(const T& node) : value_(&node), emit_(&emit_node<T>) {}  // NOLINT
   template <class T>
-  Splice(const std::optional<T>& node) : value_(&node), emit_(&emit_optional<T>) {}  // NOLINT
+  Splice(const syntax::Optional<T>& node) : value_(&node), emit_(&emit_optional<T>) {}  // NOLINT
 
   void emit(TokenSink& out) const { emit_(value_, out); }
 
@@ -51,7 +51,7 @@ class Splice {
   }
   template <class T>
   static void emit_optional(const void* p, TokenSink& out) {
-    const std::optional<T>& o = *static_cast<const std::optional<T>*>(p);
+    const syntax::Optional<T>& o = *static_cast<const syntax::Optional<T>*>(p);
     if (o) syntax::print(*o, out);
   }
 

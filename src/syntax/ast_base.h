@@ -46,32 +46,41 @@ using token::TokenStream;
 template <class T>
 class Box {
  public:
-  constexpr Box() noexcept = default;
-  constexpr Box(std::nullptr_t) noexcept {}  // NOLINT
-  explicit Box(T* node) noexcept : p_(node) {}
-  template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
-  Box(const Box<U>& other) noexcept : p_(other.get()) {}  // NOLINT
+  Box() = default;
+  Box(std::nullptr_t) {}  // NOLINT
+  explicit Box(T* node) : p_(node) {}
+  // A box of a derived node converts to a box of its base.
+  template <class U, class = std::enable_if_t<__is_base_of(T, U)>>
+  Box(Box<U> other) : p_(other.get()) {}  // NOLINT
 
   T& operator*() const { return *p_; }
   T* operator->() const { return p_; }
   T* get() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
-  void reset() noexcept { p_ = nullptr; }
+  void reset() { p_ = nullptr; }
 
-  friend bool operator==(const Box& b, std::nullptr_t) { return b.p_ == nullptr; }
-  friend bool operator!=(const Box& b, std::nullptr_t) { return b.p_ != nullptr; }
+  friend bool operator==(Box b, std::nullptr_t) { return b.p_ == nullptr; }
+  friend bool operator!=(Box b, std::nullptr_t) { return b.p_ != nullptr; }
 
  private:
   T* p_ = nullptr;
 };
 
-// A new node in the current arena. Nodes are trivially destructible: the
-// arena frees them without running any code.
-template <class T, class... Args>
-Box<T> make_box(Args&&... args) {
-  static_assert(std::is_trivially_destructible<T>::value, "arena nodes have no destructor");
+// A new node in the current arena, default-constructed or a copy of
+// `value`. Nodes are trivially destructible: the arena frees them without
+// running any code. (The compiler's builtins below stand for the
+// <type_traits> tests, which cost far more to instantiate for every node.)
+template <class T>
+Box<T> make_box() {
+  static_assert(__has_trivial_destructor(T), "arena nodes have no destructor");
   static_assert(alignof(T) <= token::Arena::kAlign, "arena blocks are not aligned for this");
-  return Box<T>(new (token::current_arena().allocate(sizeof(T))) T(std::forward<Args>(args)...));
+  return Box<T>(new (token::current_arena().allocate(sizeof(T))) T());
+}
+template <class T>
+Box<T> make_box(const T& value) {
+  static_assert(__has_trivial_destructor(T), "arena nodes have no destructor");
+  static_assert(alignof(T) <= token::Arena::kAlign, "arena blocks are not aligned for this");
+  return Box<T>(new (token::current_arena().allocate(sizeof(T))) T(value));
 }
 
 // Storage for List: a block of `capacity` elements of `size` bytes in the
@@ -151,13 +160,67 @@ class List {
   void grow(uint32_t needed) {
     // Here rather than at the class: a List may be declared while T is
     // still incomplete.
-    static_assert(std::is_trivially_copyable<T>::value, "List holds plain values");
+    static_assert(__is_trivially_copyable(T), "List holds plain values");
     grow_list(reinterpret_cast<void**>(&data_), &capacity_, size_, needed, sizeof(T));
   }
 
   T* data_ = nullptr;
   uint32_t size_ = 0;
   uint32_t capacity_ = 0;
+};
+
+// An optional token or part of a node: std::optional's interface, for the
+// plain values of the tree. It holds a default-constructed T when empty, so
+// it is as trivially copyable and destructible as T, and costs the compiler
+// a fraction of what std::optional does for each of the tree's many types.
+// It converts to and from std::optional<T>.
+template <class T>
+class Optional {
+ public:
+  Optional() = default;
+  Optional(std::nullopt_t) {}                                 // NOLINT
+  Optional(const T& value) : value_(value), has_value_(true) {}  // NOLINT
+  Optional(const std::optional<T>& other) {                   // NOLINT
+    if (other) *this = *other;
+  }
+  operator std::optional<T>() const {  // NOLINT
+    if (!has_value_) return std::nullopt;
+    return value_;
+  }
+
+  Optional& operator=(std::nullopt_t) {
+    has_value_ = false;
+    return *this;
+  }
+  Optional& operator=(const T& value) {
+    value_ = value;
+    has_value_ = true;
+    return *this;
+  }
+
+  bool has_value() const { return has_value_; }
+  explicit operator bool() const { return has_value_; }
+  T& operator*() { return value_; }
+  const T& operator*() const { return value_; }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
+  T& value() { return value_; }
+  const T& value() const { return value_; }
+  T value_or(const T& other) const { return has_value_ ? value_ : other; }
+  void reset() { has_value_ = false; }
+  T& emplace() {
+    value_ = T();
+    has_value_ = true;
+    return value_;
+  }
+  T& emplace(const T& value) { return *this = value, value_; }
+
+  friend bool operator==(const Optional& o, std::nullopt_t) { return !o.has_value_; }
+  friend bool operator!=(const Optional& o, std::nullopt_t) { return o.has_value_; }
+
+ private:
+  T value_{};
+  bool has_value_ = false;
 };
 
 // Kind-based casts for the node families (Type, Expr, Pat, Item, ...): each
@@ -228,7 +291,7 @@ class Punctuated {
  public:
   struct Pair {
     T value;
-    std::optional<P> punct;
+    Optional<P> punct;
   };
 
   bool empty() const { return pairs_.empty(); }

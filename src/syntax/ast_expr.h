@@ -38,46 +38,8 @@ struct Member {
 // Expressions
 
 enum class ExprKind : uint8_t {
-  Array,
-  Assign,
-  Async,
-  Await,
-  Binary,
-  Block,
-  Break,
-  Call,
-  Cast,
-  Closure,
-  Const,
-  Continue,
-  Field,
-  ForLoop,
-  Group,
-  If,
-  Index,
-  Infer,
-  Let,
-  Lit,
-  Loop,
-  Macro,
-  Match,
-  MethodCall,
-  Paren,
-  Path,
-  Range,
-  RawAddr,
-  Reference,
-  Repeat,
-  Return,
-  Struct,
-  Try,
-  TryBlock,
-  Tuple,
-  Unary,
-  Unsafe,
-  While,
-  Yield,
-  Verbatim,
+#define CM_EXPR_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
 };
 
 // Every expression may carry outer attributes (`#[cfg(x)] a + b`).
@@ -109,7 +71,7 @@ struct ExprAsync final : Expr {
   static constexpr ExprKind kKind = ExprKind::Async;
   ExprAsync() : Expr(kKind) {}
   Ident async_token;
-  std::optional<Ident> move_token;
+  Optional<Ident> move_token;
   Block block;
 };
 
@@ -144,7 +106,7 @@ struct ExprBinary final : Expr {
 struct ExprBlock final : Expr {
   static constexpr ExprKind kKind = ExprKind::Block;
   ExprBlock() : Expr(kKind) {}
-  std::optional<Label> label;
+  Optional<Label> label;
   Block block;
 };
 
@@ -153,7 +115,7 @@ struct ExprBreak final : Expr {
   static constexpr ExprKind kKind = ExprKind::Break;
   ExprBreak() : Expr(kKind) {}
   Ident break_token;
-  std::optional<Lifetime> label;
+  Optional<Lifetime> label;
   Box<Expr> expr;  // may be empty
 };
 
@@ -179,7 +141,7 @@ struct ExprCast final : Expr {
 struct ClosureParam {
   List<Attribute> attrs;
   Box<Pat> pat;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Box<Type> ty;  // set exactly when colon is
 };
 
@@ -189,11 +151,11 @@ struct ClosureParam {
 struct ExprClosure final : Expr {
   static constexpr ExprKind kKind = ExprKind::Closure;
   ExprClosure() : Expr(kKind) {}
-  std::optional<BoundLifetimes> lifetimes;
-  std::optional<Ident> const_token;
-  std::optional<Ident> static_token;
-  std::optional<Ident> async_token;
-  std::optional<Ident> move_token;
+  Optional<BoundLifetimes> lifetimes;
+  Optional<Ident> const_token;
+  Optional<Ident> static_token;
+  Optional<Ident> async_token;
+  Optional<Ident> move_token;
   Punct or1;
   Punctuated<ClosureParam> inputs;
   Punct or2;
@@ -214,7 +176,7 @@ struct ExprContinue final : Expr {
   static constexpr ExprKind kKind = ExprKind::Continue;
   ExprContinue() : Expr(kKind) {}
   Ident continue_token;
-  std::optional<Lifetime> label;
+  Optional<Lifetime> label;
 };
 
 // FieldExpression: Expression `.` IDENTIFIER
@@ -231,7 +193,7 @@ struct ExprField final : Expr {
 struct ExprForLoop final : Expr {
   static constexpr ExprKind kKind = ExprKind::ForLoop;
   ExprForLoop() : Expr(kKind) {}
-  std::optional<Label> label;
+  Optional<Label> label;
   Ident for_token;
   Box<Pat> pat;
   Ident in_token;
@@ -255,7 +217,7 @@ struct ExprIf final : Expr {
   Ident if_token;
   Box<Expr> cond;
   Block then_branch;
-  std::optional<Ident> else_token;
+  Optional<Ident> else_token;
   Box<Expr> else_branch;  // an ExprIf or an ExprBlock; set exactly when else_token is
 };
 
@@ -297,7 +259,7 @@ struct ExprLit final : Expr {
 struct ExprLoop final : Expr {
   static constexpr ExprKind kKind = ExprKind::Loop;
   ExprLoop() : Expr(kKind) {}
-  std::optional<Label> label;
+  Optional<Label> label;
   Ident loop_token;
   Block body;
 };
@@ -313,11 +275,11 @@ struct ExprMacro final : Expr {
 struct Arm {
   List<Attribute> attrs;
   Box<Pat> pat;
-  std::optional<Ident> if_token;
+  Optional<Ident> if_token;
   Box<Expr> guard;  // set exactly when if_token is
   Op fat_arrow;
   Box<Expr> body;
-  std::optional<Punct> comma;
+  Optional<Punct> comma;
 };
 
 // MatchExpression: `match` Scrutinee `{` InnerAttribute* MatchArms? `}`
@@ -355,7 +317,7 @@ struct ExprParen final : Expr {
 struct ExprPath final : Expr {
   static constexpr ExprKind kKind = ExprKind::Path;
   ExprPath() : Expr(kKind) {}
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
 };
 
@@ -383,7 +345,7 @@ struct ExprReference final : Expr {
   static constexpr ExprKind kKind = ExprKind::Reference;
   ExprReference() : Expr(kKind) {}
   Punct and_token;
-  std::optional<Ident> mut_token;
+  Optional<Ident> mut_token;
   Box<Expr> expr;
 };
 
@@ -410,7 +372,7 @@ struct ExprReturn final : Expr {
 struct FieldValue {
   List<Attribute> attrs;
   Member member;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Box<Expr> expr;  // set exactly when colon is
 };
 
@@ -418,11 +380,11 @@ struct FieldValue {
 struct ExprStruct final : Expr {
   static constexpr ExprKind kKind = ExprKind::Struct;
   ExprStruct() : Expr(kKind) {}
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
   Delim brace;
   Punctuated<FieldValue> fields;
-  std::optional<Op> dot2;  // `..` of `..base` (or of a bare `..`)
+  Optional<Op> dot2;  // `..` of `..base` (or of a bare `..`)
   Box<Expr> rest;          // may be empty
 };
 
@@ -473,7 +435,7 @@ struct ExprUnsafe final : Expr {
 struct ExprWhile final : Expr {
   static constexpr ExprKind kKind = ExprKind::While;
   ExprWhile() : Expr(kKind) {}
-  std::optional<Label> label;
+  Optional<Label> label;
   Ident while_token;
   Box<Expr> cond;
   Block body;
@@ -498,23 +460,8 @@ struct ExprVerbatim final : Expr {
 // Patterns
 
 enum class PatKind : uint8_t {
-  Const,
-  Group,
-  Ident,
-  Lit,
-  Macro,
-  Or,
-  Paren,
-  Path,
-  Range,
-  Reference,
-  Rest,
-  Slice,
-  Struct,
-  Tuple,
-  TupleStruct,
-  Verbatim,
-  Wild,
+#define CM_PAT_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
 };
 
 struct Pat {
@@ -542,10 +489,10 @@ struct PatGroup final : Pat {
 struct PatIdent final : Pat {
   static constexpr PatKind kKind = PatKind::Ident;
   PatIdent() : Pat(kKind) {}
-  std::optional<Ident> ref_token;
-  std::optional<Ident> mut_token;
+  Optional<Ident> ref_token;
+  Optional<Ident> mut_token;
   Ident ident;
-  std::optional<Punct> at;
+  Optional<Punct> at;
   Box<Pat> subpat;  // set exactly when at is
 };
 
@@ -567,7 +514,7 @@ struct PatMacro final : Pat {
 struct PatOr final : Pat {
   static constexpr PatKind kKind = PatKind::Or;
   PatOr() : Pat(kKind) {}
-  std::optional<Punct> leading_vert;
+  Optional<Punct> leading_vert;
   Punctuated<Box<Pat>> cases;
 };
 
@@ -583,7 +530,7 @@ struct PatParen final : Pat {
 struct PatPath final : Pat {
   static constexpr PatKind kKind = PatKind::Path;
   PatPath() : Pat(kKind) {}
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
 };
 
@@ -602,7 +549,7 @@ struct PatReference final : Pat {
   static constexpr PatKind kKind = PatKind::Reference;
   PatReference() : Pat(kKind) {}
   Punct and_token;
-  std::optional<Ident> mut_token;
+  Optional<Ident> mut_token;
   Box<Pat> pat;
 };
 
@@ -627,7 +574,7 @@ struct PatSlice final : Pat {
 struct FieldPat {
   List<Attribute> attrs;
   Member member;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Box<Pat> pat;
 };
 
@@ -635,12 +582,12 @@ struct FieldPat {
 struct PatStruct final : Pat {
   static constexpr PatKind kKind = PatKind::Struct;
   PatStruct() : Pat(kKind) {}
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
   Delim brace;
   Punctuated<FieldPat> fields;
   List<Attribute> rest_attrs;
-  std::optional<Op> rest;  // the final `..`
+  Optional<Op> rest;  // the final `..`
 };
 
 // TuplePattern: `(` TuplePatternItems? `)`
@@ -655,7 +602,7 @@ struct PatTuple final : Pat {
 struct PatTupleStruct final : Pat {
   static constexpr PatKind kKind = PatKind::TupleStruct;
   PatTupleStruct() : Pat(kKind) {}
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
   Delim paren;
   Punctuated<Box<Pat>> elems;
@@ -678,7 +625,10 @@ struct PatWild final : Pat {
 // ---------------------------------------------------------------------------
 // Statements
 
-enum class StmtKind : uint8_t { Local, Item, Expr, Macro, Empty };
+enum class StmtKind : uint8_t {
+#define CM_STMT_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
+};
 
 struct Stmt {
   const StmtKind kind;
@@ -693,11 +643,11 @@ struct Local final : Stmt {
   List<Attribute> attrs;
   Ident let_token;
   Box<Pat> pat;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Box<Type> ty;  // set exactly when colon is
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Box<Expr> init;  // set exactly when eq is
-  std::optional<Ident> else_token;
+  Optional<Ident> else_token;
   Box<Block> diverge;  // set exactly when else_token is
   Punct semi;
 };
@@ -713,7 +663,7 @@ struct StmtExpr final : Stmt {
   static constexpr StmtKind kKind = StmtKind::Expr;
   StmtExpr() : Stmt(kKind) {}
   Box<Expr> expr;
-  std::optional<Punct> semi;
+  Optional<Punct> semi;
 };
 
 // A macro invocation in statement position, `m!(...);`, `m![...];` or
@@ -723,7 +673,7 @@ struct StmtMacro final : Stmt {
   StmtMacro() : Stmt(kKind) {}
   List<Attribute> attrs;
   Macro mac;
-  std::optional<Punct> semi;
+  Optional<Punct> semi;
 };
 
 // A lone `;`.

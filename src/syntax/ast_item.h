@@ -24,11 +24,11 @@ namespace cm::syntax {
 // shorthand receiver from its tokens and never prints that type.
 struct Receiver {
   List<Attribute> attrs;
-  std::optional<Punct> and_token;
-  std::optional<Lifetime> lifetime;
-  std::optional<Ident> mut_token;
+  Optional<Punct> and_token;
+  Optional<Lifetime> lifetime;
+  Optional<Ident> mut_token;
   Ident self_token;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Box<Type> ty;
 
   bool is_shorthand() const { return !colon.has_value(); }
@@ -47,8 +47,8 @@ struct PatType {
 
 // A function parameter: the receiver (always first) or a typed pattern.
 struct FnArg {
-  std::optional<Receiver> receiver;
-  std::optional<PatType> typed;  // set exactly when receiver is not
+  Optional<Receiver> receiver;
+  Optional<PatType> typed;  // set exactly when receiver is not
 
   bool is_receiver() const { return receiver.has_value(); }
 };
@@ -57,9 +57,9 @@ struct FnArg {
 struct Variadic {
   List<Attribute> attrs;
   Box<Pat> pat;  // may be empty
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Op dots;
-  std::optional<Punct> comma;
+  Optional<Punct> comma;
 };
 
 // FunctionQualifiers `fn` IDENTIFIER GenericParams? `(` FunctionParameters? `)`
@@ -67,17 +67,17 @@ struct Variadic {
 // FunctionQualifiers: `const`? `async`? ItemSafety? (`extern` Abi?)?
 // The where clause is generics.where_clause.
 struct Signature {
-  std::optional<Ident> const_token;
-  std::optional<Ident> async_token;
-  std::optional<Ident> unsafe_token;
-  std::optional<Ident> safe_token;  // `safe fn` in an `unsafe extern` block
-  std::optional<Abi> abi;
+  Optional<Ident> const_token;
+  Optional<Ident> async_token;
+  Optional<Ident> unsafe_token;
+  Optional<Ident> safe_token;  // `safe fn` in an `unsafe extern` block
+  Optional<Abi> abi;
   Ident fn_token;
   Ident ident;
   Generics generics;
   Delim paren;
   Punctuated<FnArg> inputs;
-  std::optional<Variadic> variadic;
+  Optional<Variadic> variadic;
   ReturnType output;
 
   // The first parameter when it is a receiver.
@@ -91,22 +91,8 @@ struct Signature {
 // Items
 
 enum class ItemKind : uint8_t {
-  Const,
-  Enum,
-  ExternCrate,
-  Fn,
-  ForeignMod,
-  Impl,
-  Macro,
-  Mod,
-  Static,
-  Struct,
-  Trait,
-  TraitAlias,
-  Type,
-  Union,
-  Use,
-  Verbatim,
+#define CM_ITEM_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
 };
 
 // Item: OuterAttribute* (VisItem | MacroItem). Items that take no
@@ -122,13 +108,13 @@ struct Item {
 struct ItemConst final : Item {
   static constexpr ItemKind kKind = ItemKind::Const;
   ItemConst() : Item(kKind) {}
-  std::optional<Ident> default_token;  // `default const` in an impl block
+  Optional<Ident> default_token;  // `default const` in an impl block
   Ident const_token;
   Ident ident;
   Generics generics;  // generic constants (unstable); usually empty
   Punct colon;
   Box<Type> ty;
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Box<Expr> expr;  // set exactly when eq is
   Punct semi;
 };
@@ -138,11 +124,11 @@ struct ItemConst final : Item {
 struct Field {
   List<Attribute> attrs;
   Visibility vis;
-  std::optional<Ident> unsafe_token;  // unsafe fields (unstable)
-  std::optional<Ident> ident;
-  std::optional<Punct> colon;  // set exactly when ident is
+  Optional<Ident> unsafe_token;  // unsafe fields (unstable)
+  Optional<Ident> ident;
+  Optional<Punct> colon;  // set exactly when ident is
   Box<Type> ty;
-  std::optional<Punct> eq;  // default field values (unstable)
+  Optional<Punct> eq;  // default field values (unstable)
   Box<Expr> default_value;
 };
 
@@ -161,7 +147,7 @@ struct Variant {
   Visibility vis;
   Ident ident;
   Fields fields;
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Box<Expr> discriminant;  // set exactly when eq is
 };
 
@@ -183,8 +169,8 @@ struct ItemExternCrate final : Item {
   Ident extern_token;
   Ident crate_token;
   Ident ident;  // a crate name or `self`
-  std::optional<Ident> as_token;
-  std::optional<Ident> rename;  // a name or `_`; set exactly when as_token is
+  Optional<Ident> as_token;
+  Optional<Ident> rename;  // a name or `_`; set exactly when as_token is
   Punct semi;
 };
 
@@ -194,20 +180,20 @@ struct ItemExternCrate final : Item {
 struct ItemFn final : Item {
   static constexpr ItemKind kKind = ItemKind::Fn;
   ItemFn() : Item(kKind) {}
-  std::optional<Ident> default_token;  // `default fn` in an impl block
+  Optional<Ident> default_token;  // `default fn` in an impl block
   Signature sig;
   // The invisible group around the body when a macro_rules! `$b:block`
   // capture delivered it; set only with block.
-  std::optional<Delim> block_group;
+  Optional<Delim> block_group;
   Box<Block> block;
-  std::optional<Punct> semi;
+  Optional<Punct> semi;
 };
 
 // ExternBlock: `unsafe`? `extern` Abi? `{` InnerAttribute* ExternalItem* `}`
 struct ItemForeignMod final : Item {
   static constexpr ItemKind kKind = ItemKind::ForeignMod;
   ItemForeignMod() : Item(kKind) {}
-  std::optional<Ident> unsafe_token;
+  Optional<Ident> unsafe_token;
   Abi abi;
   Delim brace;
   List<Attribute> inner_attrs;
@@ -222,17 +208,17 @@ struct ItemForeignMod final : Item {
 struct ItemImpl final : Item {
   static constexpr ItemKind kKind = ItemKind::Impl;
   ItemImpl() : Item(kKind) {}
-  std::optional<Ident> default_token;  // `default impl` (unstable)
-  std::optional<Ident> unsafe_token;
+  Optional<Ident> default_token;  // `default impl` (unstable)
+  Optional<Ident> unsafe_token;
   Ident impl_token;
   Generics generics;
-  std::optional<Ident> const_token;  // `impl const Trait` (unstable)
-  std::optional<Punct> negative;     // `impl !Trait for T`
+  Optional<Ident> const_token;  // `impl const Trait` (unstable)
+  Optional<Punct> negative;     // `impl !Trait for T`
   // The invisible group around the trait path when a macro_rules! `$t:path`
   // or `$t:ty` capture delivered it; set only with trait_path.
-  std::optional<Delim> trait_group;
-  std::optional<Path> trait_path;    // set for a trait impl
-  std::optional<Ident> for_token;    // set exactly when trait_path is
+  Optional<Delim> trait_group;
+  Optional<Path> trait_path;    // set for a trait impl
+  Optional<Ident> for_token;    // set exactly when trait_path is
   Box<Type> self_ty;
   Delim brace;
   List<Attribute> inner_attrs;
@@ -246,34 +232,34 @@ struct ItemMacro final : Item {
   static constexpr ItemKind kKind = ItemKind::Macro;
   ItemMacro() : Item(kKind) {}
   Macro mac;
-  std::optional<Ident> ident;
-  std::optional<Punct> semi;
+  Optional<Ident> ident;
+  Optional<Punct> semi;
 };
 
 // Module: `unsafe`? `mod` IDENTIFIER (`;` | `{` InnerAttribute* Item* `}`)
 struct ItemMod final : Item {
   static constexpr ItemKind kKind = ItemKind::Mod;
   ItemMod() : Item(kKind) {}
-  std::optional<Ident> unsafe_token;
+  Optional<Ident> unsafe_token;
   Ident mod_token;
   Ident ident;
-  std::optional<Delim> brace;  // set for an inline module
+  Optional<Delim> brace;  // set for an inline module
   List<Attribute> inner_attrs;
   List<Box<Item>> items;
-  std::optional<Punct> semi;  // set for `mod m;`
+  Optional<Punct> semi;  // set for `mod m;`
 };
 
 // StaticItem: ItemSafety? `static` `mut`? IDENTIFIER `:` Type (`=` Expression)? `;`
 struct ItemStatic final : Item {
   static constexpr ItemKind kKind = ItemKind::Static;
   ItemStatic() : Item(kKind) {}
-  std::optional<Ident> safety;  // `safe` or `unsafe`, in an `unsafe extern` block
+  Optional<Ident> safety;  // `safe` or `unsafe`, in an `unsafe extern` block
   Ident static_token;
-  std::optional<Ident> mut_token;
+  Optional<Ident> mut_token;
   Ident ident;
   Punct colon;
   Box<Type> ty;
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Box<Expr> expr;  // set exactly when eq is
   Punct semi;
 };
@@ -289,7 +275,7 @@ struct ItemStruct final : Item {
   Ident ident;
   Generics generics;
   Fields fields;
-  std::optional<Punct> semi;
+  Optional<Punct> semi;
 };
 
 // Trait: `unsafe`? `auto`? `trait` IDENTIFIER GenericParams?
@@ -297,12 +283,12 @@ struct ItemStruct final : Item {
 struct ItemTrait final : Item {
   static constexpr ItemKind kKind = ItemKind::Trait;
   ItemTrait() : Item(kKind) {}
-  std::optional<Ident> unsafe_token;
-  std::optional<Ident> auto_token;
+  Optional<Ident> unsafe_token;
+  Optional<Ident> auto_token;
   Ident trait_token;
   Ident ident;
   Generics generics;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Punctuated<Box<TypeParamBound>> supertraits;
   Delim brace;
   List<Attribute> inner_attrs;
@@ -328,15 +314,15 @@ struct ItemTraitAlias final : Item {
 struct ItemType final : Item {
   static constexpr ItemKind kKind = ItemKind::Type;
   ItemType() : Item(kKind) {}
-  std::optional<Ident> default_token;
+  Optional<Ident> default_token;
   Ident type_token;
   Ident ident;
   Generics generics;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Punctuated<Box<TypeParamBound>> bounds;
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Box<Type> ty;  // set exactly when eq is
-  std::optional<WhereClause> where_after;
+  Optional<WhereClause> where_after;
   Punct semi;
 };
 
@@ -372,7 +358,7 @@ struct ItemUse final : Item {
   static constexpr ItemKind kKind = ItemKind::Use;
   ItemUse() : Item(kKind) {}
   Ident use_token;
-  std::optional<Op> leading_colon;
+  Optional<Op> leading_colon;
   UseTree tree;
   Punct semi;
 };

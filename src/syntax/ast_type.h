@@ -38,7 +38,7 @@ struct PathSegment {
 // SimplePath, PathInExpression, TypePath: `::`? PathSegment (`::` PathSegment)*
 // Never empty.
 struct Path {
-  std::optional<Op> leading_colon;
+  Optional<Op> leading_colon;
   Punctuated<PathSegment, Op> segments;
 };
 
@@ -48,14 +48,14 @@ struct Path {
 struct QSelf {
   Punct lt;
   Box<Type> ty;
-  std::optional<Ident> as_token;
-  std::optional<Path> trait_path;  // set exactly when as_token is
+  Optional<Ident> as_token;
+  Optional<Path> trait_path;  // set exactly when as_token is
   Punct gt;
 };
 
 // GenericArgs: `<` (GenericArg `,`)* GenericArg? `>`
 struct AngleBracketedGenericArguments {
-  std::optional<Op> colon2;  // the `::` of a turbofish
+  Optional<Op> colon2;  // the `::` of a turbofish
   Punct lt;
   Punctuated<Box<GenericArgument>> args;
   Punct gt;
@@ -68,7 +68,7 @@ struct ParenthesizedGenericArguments;
 
 // FunctionRetType: `->` Type. Absent arrow means no return type (ty empty).
 struct ReturnType {
-  std::optional<Op> arrow;
+  Optional<Op> arrow;
   Box<Type> ty;  // empty exactly when arrow is
 
   bool is_default() const { return !arrow.has_value(); }
@@ -80,7 +80,10 @@ struct ParenthesizedGenericArguments {
   ReturnType output;
 };
 
-enum class GenericArgumentKind : uint8_t { Lifetime, Type, Const, AssocType, AssocConst, Constraint };
+enum class GenericArgumentKind : uint8_t {
+#define CM_GENERIC_ARGUMENT_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
+};
 
 // GenericArg: Lifetime | Type | GenericArgsConst | GenericArgsBinding | GenericArgsBounds
 struct GenericArgument {
@@ -151,7 +154,10 @@ struct BoundLifetimes {
   Punct gt;
 };
 
-enum class TypeParamBoundKind : uint8_t { Trait, Lifetime, PreciseCapture, Verbatim };
+enum class TypeParamBoundKind : uint8_t {
+#define CM_TYPE_PARAM_BOUND_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
+};
 
 // TypeParamBound: Lifetime | TraitBound | UseBound
 struct TypeParamBound {
@@ -166,13 +172,13 @@ struct TypeParamBound {
 struct TraitBound final : TypeParamBound {
   static constexpr TypeParamBoundKind kKind = TypeParamBoundKind::Trait;
   TraitBound() : TypeParamBound(kKind) {}
-  std::optional<Delim> paren;
-  std::optional<BoundLifetimes> lifetimes;
-  std::optional<Punct> tilde;            // `~const`
-  std::optional<Ident> const_token;      // `const` or the `const` of `~const`
-  std::optional<Ident> async_token;      // `async Fn()`
-  std::optional<Punct> question;         // `?Sized`
-  std::optional<Punct> bang;             // `!Trait`
+  Optional<Delim> paren;
+  Optional<BoundLifetimes> lifetimes;
+  Optional<Punct> tilde;            // `~const`
+  Optional<Ident> const_token;      // `const` or the `const` of `~const`
+  Optional<Ident> async_token;      // `async Fn()`
+  Optional<Punct> question;         // `?Sized`
+  Optional<Punct> bang;             // `!Trait`
   Path path;
 };
 
@@ -184,8 +190,8 @@ struct LifetimeBound final : TypeParamBound {
 
 // One entry of `use<'a, T>`: a lifetime or a type or const parameter name.
 struct CapturedParam {
-  std::optional<Lifetime> lifetime;
-  std::optional<Ident> ident;
+  Optional<Lifetime> lifetime;
+  Optional<Ident> ident;
 };
 
 // UseBound: `use` `<` (UseBoundGenericArg `,`)* UseBoundGenericArg? `>`
@@ -209,21 +215,8 @@ struct BoundVerbatim final : TypeParamBound {
 // Types
 
 enum class TypeKind : uint8_t {
-  Array,
-  BareFn,
-  Group,
-  ImplTrait,
-  Infer,
-  Macro,
-  Never,
-  Paren,
-  Path,
-  Ptr,
-  Reference,
-  Slice,
-  TraitObject,
-  Tuple,
-  Verbatim,
+#define CM_TYPE_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
 };
 
 struct Type {
@@ -244,24 +237,24 @@ struct TypeArray final : Type {
 // Abi: `extern` STRING_LITERAL?
 struct Abi {
   Ident extern_token;
-  std::optional<Literal> name;
+  Optional<Literal> name;
 };
 
 // MaybeNamedParam: OuterAttribute* ((IDENTIFIER | `_`) `:`)? Type
 struct BareFnArg {
   List<Attribute> attrs;
-  std::optional<Ident> name;
-  std::optional<Punct> colon;  // set exactly when name is
+  Optional<Ident> name;
+  Optional<Punct> colon;  // set exactly when name is
   Box<Type> ty;
 };
 
 // MaybeNamedFunctionParametersVariadic's tail: OuterAttribute* (name `:`)? `...`
 struct BareVariadic {
   List<Attribute> attrs;
-  std::optional<Ident> name;
-  std::optional<Punct> colon;
+  Optional<Ident> name;
+  Optional<Punct> colon;
   Op dots;
-  std::optional<Punct> comma;
+  Optional<Punct> comma;
 };
 
 // BareFunctionType: ForLifetimes? FunctionTypeQualifiers `fn`
@@ -269,13 +262,13 @@ struct BareVariadic {
 struct TypeBareFn final : Type {
   static constexpr TypeKind kKind = TypeKind::BareFn;
   TypeBareFn() : Type(kKind) {}
-  std::optional<BoundLifetimes> lifetimes;
-  std::optional<Ident> unsafe_token;
-  std::optional<Abi> abi;
+  Optional<BoundLifetimes> lifetimes;
+  Optional<Ident> unsafe_token;
+  Optional<Abi> abi;
   Ident fn_token;
   Delim paren;
   Punctuated<BareFnArg> inputs;
-  std::optional<BareVariadic> variadic;
+  Optional<BareVariadic> variadic;
   ReturnType output;
 };
 
@@ -335,7 +328,7 @@ struct TypeParen final : Type {
 struct TypePath final : Type {
   static constexpr TypeKind kKind = TypeKind::Path;
   TypePath() : Type(kKind) {}
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
 };
 
@@ -344,8 +337,8 @@ struct TypePtr final : Type {
   static constexpr TypeKind kKind = TypeKind::Ptr;
   TypePtr() : Type(kKind) {}
   Punct star;
-  std::optional<Ident> const_token;
-  std::optional<Ident> mut_token;
+  Optional<Ident> const_token;
+  Optional<Ident> mut_token;
   Box<Type> elem;
 };
 
@@ -355,8 +348,8 @@ struct TypeReference final : Type {
   static constexpr TypeKind kKind = TypeKind::Reference;
   TypeReference() : Type(kKind) {}
   Punct and_token;
-  std::optional<Lifetime> lifetime;
-  std::optional<Ident> mut_token;
+  Optional<Lifetime> lifetime;
+  Optional<Ident> mut_token;
   Box<Type> elem;
 };
 
@@ -372,7 +365,7 @@ struct TypeSlice final : Type {
 struct TypeTraitObject final : Type {
   static constexpr TypeKind kKind = TypeKind::TraitObject;
   TypeTraitObject() : Type(kKind) {}
-  std::optional<Ident> dyn_token;
+  Optional<Ident> dyn_token;
   Punctuated<Box<TypeParamBound>> bounds;
 };
 
@@ -401,7 +394,7 @@ struct AttrArgs {
   Kind kind = Kind::None;
   Delim delim;            // Delimited
   TokenRange tokens;     // Delimited: the tokens inside
-  std::optional<Punct> eq;  // Eq
+  Optional<Punct> eq;  // Eq
   Box<Expr> value;        // Eq
 };
 
@@ -409,13 +402,13 @@ struct AttrArgs {
 // Attr: SimplePath AttrInput? | `unsafe` `(` SimplePath AttrInput? `)`
 struct Attribute {
   Punct pound;
-  std::optional<Punct> bang;  // inner attributes
+  Optional<Punct> bang;  // inner attributes
   Delim bracket;
-  std::optional<Ident> unsafe_token;
+  Optional<Ident> unsafe_token;
   Delim unsafe_paren;  // meaningful when unsafe_token is set
   // The invisible group of a macro_rules! `$m:meta` capture (`#[$m]`,
   // `#[unsafe($m)]`), around the path and the args.
-  std::optional<Delim> meta_group;
+  Optional<Delim> meta_group;
   Path path;
   AttrArgs args;
 
@@ -432,11 +425,11 @@ struct Attribute {
 struct Visibility {
   enum class Kind : uint8_t { Inherited, Public, Restricted };
   Kind kind = Kind::Inherited;
-  std::optional<Delim> group;
+  Optional<Delim> group;
   Ident pub_token;              // Public, Restricted
   Delim paren;                  // Restricted
-  std::optional<Ident> in_token;  // Restricted
-  std::optional<Path> path;     // Restricted: `crate`, `self`, `super` or the path after `in`
+  Optional<Ident> in_token;  // Restricted
+  Optional<Path> path;     // Restricted: `crate`, `self`, `super` or the path after `in`
 
   bool is_inherited() const { return kind == Kind::Inherited && !group.has_value(); }
 };
@@ -444,7 +437,10 @@ struct Visibility {
 // ---------------------------------------------------------------------------
 // Generics
 
-enum class GenericParamKind : uint8_t { Lifetime, Type, Const };
+enum class GenericParamKind : uint8_t {
+#define CM_GENERIC_PARAM_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
+};
 
 // GenericParam: OuterAttribute* (LifetimeParam | TypeParam | ConstParam)
 struct GenericParam {
@@ -458,7 +454,7 @@ struct LifetimeParam final : GenericParam {
   static constexpr GenericParamKind kKind = GenericParamKind::Lifetime;
   LifetimeParam() : GenericParam(kKind) {}
   Lifetime lifetime;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Punctuated<Lifetime> bounds;
 };
 
@@ -467,9 +463,9 @@ struct TypeParam final : GenericParam {
   static constexpr GenericParamKind kKind = GenericParamKind::Type;
   TypeParam() : GenericParam(kKind) {}
   Ident ident;
-  std::optional<Punct> colon;
+  Optional<Punct> colon;
   Punctuated<Box<TypeParamBound>> bounds;
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Box<Type> default_type;  // set exactly when eq is
 };
 
@@ -481,11 +477,14 @@ struct ConstParam final : GenericParam {
   Ident ident;
   Punct colon;
   Box<Type> ty;
-  std::optional<Punct> eq;
+  Optional<Punct> eq;
   Box<Expr> default_value;  // set exactly when eq is
 };
 
-enum class WherePredicateKind : uint8_t { Lifetime, Type };
+enum class WherePredicateKind : uint8_t {
+#define CM_WHERE_PREDICATE_KIND(Kind, Struct, hook) Kind,
+#include "src/syntax/node_kind.def"
+};
 
 // WhereClauseItem: LifetimeWhereClauseItem | TypeBoundWhereClauseItem
 struct WherePredicate {
@@ -506,7 +505,7 @@ struct PredicateLifetime final : WherePredicate {
 struct PredicateType final : WherePredicate {
   static constexpr WherePredicateKind kKind = WherePredicateKind::Type;
   PredicateType() : WherePredicate(kKind) {}
-  std::optional<BoundLifetimes> lifetimes;
+  Optional<BoundLifetimes> lifetimes;
   Box<Type> bounded_ty;
   Punct colon;
   Punctuated<Box<TypeParamBound>> bounds;
@@ -524,10 +523,10 @@ struct WhereClause {
 // the item's text: after a function's return type, a trait's supertraits, an
 // impl's self type, ...). The printer writes the lifetime parameters first.
 struct Generics {
-  std::optional<Punct> lt;
+  Optional<Punct> lt;
   Punctuated<Box<GenericParam>> params;
-  std::optional<Punct> gt;
-  std::optional<WhereClause> where_clause;
+  Optional<Punct> gt;
+  Optional<WhereClause> where_clause;
 };
 
 }  // namespace cm::syntax

@@ -101,6 +101,10 @@ Error Cursor::error(std::string_view message) const {
   return Error::user(std::string(message), entries_[pos_].span);
 }
 
+Error Cursor::error_expected(std::string_view what) const {
+  return error("expected " + std::string(what));
+}
+
 bool Lookahead::peek_keyword(std::string_view word) {
   if (cursor_->peek_keyword(word)) return true;
   expected_.push_back("`" + std::string(word) + "`");

@@ -121,7 +121,7 @@ class Cursor {
   // prefixed with "unexpected end of input, ".
   Error error(std::string_view message) const;
   // "expected WHAT" at the next token: error_expected("`;`").
-  Error error_expected(std::string_view what) const { return error("expected " + std::string(what)); }
+  Error error_expected(std::string_view what) const;
 
  private:
   uint32_t next_tree(uint32_t p) const {

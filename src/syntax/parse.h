@@ -51,7 +51,7 @@ Result<ReturnType> parse_return_type(Cursor& in, Depth& depth);
 // its own place with parse_where_clause.
 Result<Generics> parse_generics(Cursor& in, Depth& depth);
 Result<Box<GenericParam>> parse_generic_param(Cursor& in, Depth& depth);
-Result<std::optional<WhereClause>> parse_where_clause(Cursor& in, Depth& depth);
+Result<Optional<WhereClause>> parse_where_clause(Cursor& in, Depth& depth);
 Result<Box<WherePredicate>> parse_where_predicate(Cursor& in, Depth& depth);
 
 // Expressions, statements, blocks.

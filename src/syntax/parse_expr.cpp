@@ -33,6 +33,7 @@
 #include "src/syntax/parse.h"
 #include "src/syntax/parse_expr_internal.h"
 #include "src/syntax/parse_internal.h"
+#include "src/token/token_kind.h"
 
 namespace cm::syntax {
 namespace {
@@ -63,24 +64,11 @@ Prec next_prec(Prec p) { return static_cast<Prec>(static_cast<uint8_t>(p) + 1); 
 
 
 // Keywords that can never begin an expression.
-bool is_non_expr_keyword(std::string_view w) {
-  static constexpr std::string_view kWords[] = {
-      "as",       "else", "enum",   "extern",  "fn",      "impl", "in",    "mod",      "mut",
-      "pub",      "ref",  "struct", "trait",   "type",    "use",  "where", "abstract", "final",
-      "override", "priv", "typeof", "unsized", "virtual", "do",   "macro",
-  };
-  return is_one_of(w, kWords);
-}
+bool is_non_expr_keyword(std::string_view w) { return token::never_begins_expr(w); }
 
 // Reserved words that are neither paths nor handled by the atom parser
 // (they start their own expressions or none at all).
-bool is_expr_reserved_word(std::string_view w) {
-  static constexpr std::string_view kWords[] = {
-      "break", "const",  "continue", "for",    "if",    "let",   "loop", "match",
-      "move",  "return", "static",   "unsafe", "while", "yield", "box",  "become",
-  };
-  return is_non_expr_keyword(w) || is_one_of(w, kWords);
-}
+bool is_expr_reserved_word(std::string_view w) { return token::is_expr_keyword(w); }
 
 // Whether the token n trees ahead can begin an expression (for the
 // optional operand of `return`, `break`, `yield` and the end of a range).
@@ -185,7 +173,7 @@ BinOpInfo bin(BinaryOp op, uint8_t len, Prec prec) { return BinOpInfo{op, len, p
 
 // The binary or assignment operator at the cursor, read from its run of
 // joint punctuation; nothing when the next token is no such operator.
-std::optional<BinOpInfo> peek_binary_op(const Cursor& in) {
+Optional<BinOpInfo> peek_binary_op(const Cursor& in) {
   const TokenEntry* e0 = in.peek_entry(0);
   if (e0 == nullptr || e0->kind != TokenKind::Punct) return std::nullopt;
   char c1 = 0;
@@ -296,7 +284,7 @@ CM_NOINLINE Result<Box<Expr>> expr_full(Cursor& in, Depth& depth, Res res,
 // Right-associative: the right side is a whole expression again.
 CM_NOINLINE Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
-  std::optional<BinOpInfo> op = peek_binary_op(in);
+  Optional<BinOpInfo> op = peek_binary_op(in);
   if (!op || op->prec != Prec::Assign) return lhs;
   Res rhs_res = res & kNoStruct;
   if (op->plain_assign) {
@@ -377,7 +365,7 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
       after_compare = false;
       continue;
     }
-    std::optional<BinOpInfo> op = peek_binary_op(in);
+    Optional<BinOpInfo> op = peek_binary_op(in);
     if (!op || op->prec == Prec::Assign || op->prec < min) break;
     if (op->prec == Prec::Compare && after_compare) {
       return Error::user("comparison operators cannot be chained", in.span());
@@ -595,7 +583,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
 // StructExpression: PathInExpression `{` (StructExprFields | StructBase)? `}`
 // StructExprField: OuterAttribute* (IDENTIFIER | (IDENTIFIER | TUPLE_INDEX) `:` Expression)
 // StructBase: `..` Expression?   (a bare `..` takes the default field values)
-CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::optional<QSelf> qself,
+CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, Optional<QSelf> qself,
                                              Path path) {
   auto s = make_box<ExprStruct>();
   s->qself = std::move(qself);
@@ -641,7 +629,7 @@ CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::opti
 // (MacroInvocation), `{` (StructExpression, unless NoStruct), or nothing
 // (PathExpression).
 CM_NOINLINE Result<Box<Expr>> path_tail(Cursor& in, Depth& depth, Res res,
-                                        std::optional<QSelf> qself, Path path) {
+                                        Optional<QSelf> qself, Path path) {
   if (!qself && in.peek_punct('!') && in.peek_any_group(1)) {
     auto m = make_box<ExprMacro>();
     CM_TRY(m->mac, parse_macro_after_path(in, depth, std::move(path)));
@@ -657,7 +645,7 @@ CM_NOINLINE Result<Box<Expr>> path_tail(Cursor& in, Depth& depth, Res res,
 }
 
 CM_NOINLINE Result<Box<Expr>> path_expr(Cursor& in, Depth& depth, Res res) {
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
   return path_tail(in, depth, res, std::move(qself), std::move(path));
@@ -844,7 +832,7 @@ CM_NOINLINE Result<Box<Expr>> match_expr(Cursor& in, Depth& depth) {
 
 // LoopLabel? followed by a loop or a block: InfiniteLoopExpression,
 // PredicateLoopExpression, IteratorLoopExpression, labeled BlockExpression.
-CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, std::optional<Label> label) {
+CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, Optional<Label> label) {
   std::string_view w = keyword_at(in);
   if (w == "loop") {
     auto e = make_box<ExprLoop>();
@@ -1141,7 +1129,7 @@ CM_NOINLINE Result<Box<Stmt>> finish_expr_stmt(Cursor& in, Box<Expr> e) {
 CM_NOINLINE Result<Box<Stmt>> path_stmt(Cursor& in, Depth& depth, List<Attribute> attrs) {
   // The level of the expression statement this may be.
   CM_DEPTH_GUARD(depth, in);
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
   Box<Expr> head;

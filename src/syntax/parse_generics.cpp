@@ -107,9 +107,9 @@ Result<Generics> parse_generics(Cursor& in, Depth& depth) {
 
 // ForLifetimes: `for` GenericParams
 // Nothing unless the cursor is at `for` followed by `<`.
-Result<std::optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& in, Depth& depth) {
+Result<Optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& in, Depth& depth) {
   if (!in.peek_keyword("for") || !in.peek_punct('<', 1)) {
-    return std::optional<BoundLifetimes>();
+    return Optional<BoundLifetimes>();
   }
   BoundLifetimes out;
   out.for_token = in.bump_ident();
@@ -122,7 +122,7 @@ Result<std::optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& in, Depth& d
   }
   if (!in.peek_punct('>')) return expected(in, "`>`");
   out.gt = in.bump_punct();
-  return std::optional<BoundLifetimes>(std::move(out));
+  return Optional<BoundLifetimes>(std::move(out));
 }
 
 // ---------------------------------------------------------------------------
@@ -152,8 +152,8 @@ Result<Box<WherePredicate>> parse_where_predicate(Cursor& in, Depth& depth) {
 // WhereClause: `where` (WhereClauseItem `,`)* WhereClauseItem?
 // Nothing when the next token is not `where`. The predicates end before
 // `{`, `;` or `=`, or at the end of the input.
-Result<std::optional<WhereClause>> parse_where_clause(Cursor& in, Depth& depth) {
-  if (!in.peek_keyword("where")) return std::optional<WhereClause>();
+Result<Optional<WhereClause>> parse_where_clause(Cursor& in, Depth& depth) {
+  if (!in.peek_keyword("where")) return Optional<WhereClause>();
   WhereClause clause;
   clause.where_token = in.bump_ident();
   while (!in.at_end() && !in.peek_group(Delimiter::Brace) && !in.peek_punct(';') &&
@@ -163,7 +163,7 @@ Result<std::optional<WhereClause>> parse_where_clause(Cursor& in, Depth& depth) 
     if (!in.peek_punct(',')) break;
     clause.predicates.push_punct(in.bump_punct());
   }
-  return std::optional<WhereClause>(std::move(clause));
+  return Optional<WhereClause>(std::move(clause));
 }
 
 // ---------------------------------------------------------------------------

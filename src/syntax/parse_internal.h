@@ -13,7 +13,7 @@ namespace cm::syntax {
 
 // A path that may be qualified: `<T as Trait>::rest`, `<T>::rest` or a plain
 // path, in the given style. Sets `qself` for the qualified forms.
-Status parse_qpath(Cursor& in, Depth& depth, PathStyle style, std::optional<QSelf>* qself,
+Status parse_qpath(Cursor& in, Depth& depth, PathStyle style, Optional<QSelf>* qself,
                    Path* path);
 // The rest of a macro invocation once its path is read: `!` and a delimited
 // token tree.
@@ -21,9 +21,9 @@ Result<Macro> parse_macro_after_path(Cursor& in, Depth& depth, Path path);
 // `<...>` of generic arguments at the cursor (after `::` for a turbofish,
 // which the caller has consumed into `colon2`).
 Result<Box<AngleBracketedGenericArguments>> parse_angle_bracketed_generic_arguments(
-    Cursor& in, Depth& depth, std::optional<Op> colon2);
+    Cursor& in, Depth& depth, Optional<Op> colon2);
 // `for<'a, ...>` when the cursor is at `for` followed by `<`; nothing otherwise.
-Result<std::optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& in, Depth& depth);
+Result<Optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& in, Depth& depth);
 // `extern` with an optional ABI string; the cursor is at `extern`.
 Result<Abi> parse_abi(Cursor& in, Depth& depth);
 

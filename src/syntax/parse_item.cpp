@@ -17,6 +17,7 @@
 #include "src/syntax/parse_internal.h"
 #include "src/syntax/parse_type_internal.h"
 #include "src/syntax/print.h"
+#include "src/token/token_kind.h"
 
 // Keeps a parser function out of its callers, so that the locals of the
 // many item kinds do not enlarge the frame of every level of nested items.
@@ -38,23 +39,14 @@ struct ItemHead {
   Visibility vis;
   // The position of the first attribute, when this parser read the
   // attributes from the same cursor; nothing when its caller read them.
-  std::optional<uint32_t> attrs_begin;
+  Optional<uint32_t> attrs_begin;
   // The position just after the attributes.
   uint32_t begin = 0;
 };
 
 // Strict and reserved keywords of every edition: what cannot be a name
 // after a contextual keyword such as `union`.
-bool is_item_keyword(std::string_view word) {
-  static constexpr std::string_view kKeywords[] = {
-      "as",    "async",  "await",    "break",   "const", "continue", "crate", "dyn",    "else",
-      "enum",  "extern", "false",    "fn",      "for",   "if",       "impl",  "in",     "let",
-      "loop",  "match",  "mod",      "move",    "mut",   "pub",      "ref",   "return", "self",
-      "Self",  "static", "struct",   "super",   "trait", "true",     "type",  "unsafe", "use",
-      "where", "while",  "abstract", "become",  "box",   "do",       "final", "macro",  "override",
-      "priv",  "typeof", "unsized",  "virtual", "yield", "try",      "_"};
-  return is_one_of(word, kKeywords);
-}
+bool is_item_keyword(std::string_view word) { return token::is_keyword(word); }
 
 // A non-raw identifier that is not a keyword, at the n-th tree ahead.
 bool peek_plain_ident(const Cursor& in, uint32_t n) {
@@ -253,7 +245,7 @@ Result<Receiver> parse_receiver(Cursor& in, Depth& depth, List<Attribute> attrs)
 // A 2015-edition trait function's parameter written as a bare type
 // (`fn f(u8);`): the type, when the tokens at the cursor are a type
 // followed by `,` or the end; nothing otherwise, the cursor unmoved.
-std::optional<Box<Type>> parse_bare_type_param(Cursor& in, Depth& depth) {
+Optional<Box<Type>> parse_bare_type_param(Cursor& in, Depth& depth) {
   Cursor fork = in;
   Result<Box<Type>> ty = parse_type(fork, depth);
   if (!ty.ok() || !(fork.at_end() || fork.peek_punct(','))) return std::nullopt;
@@ -286,7 +278,7 @@ Status parse_fn_params(Cursor& in, Depth& depth, bool allow_bare_types, Signatur
       // A pattern and `:`, or else, where allowed, a bare type.
       Cursor fork = in;
       Result<Box<Pat>> pat = parse_pat_no_top_alt(fork, depth);
-      std::optional<Box<Type>> bare_type;
+      Optional<Box<Type>> bare_type;
       if (allow_bare_types && !(pat.ok() && fork.peek_punct(':'))) {
         bare_type = parse_bare_type_param(in, depth);
       }
@@ -330,10 +322,10 @@ Status parse_fn_params(Cursor& in, Depth& depth, bool allow_bare_types, Signatur
 // group holding anything but one block makes the function an ItemVerbatim.
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemContext context,
                                                  ItemHead& head,
-                                                 std::optional<Ident> default_token) {
+                                                 Optional<Ident> default_token) {
   CM_TRY(Signature sig, parse_signature_in(in, depth, context == ItemContext::Trait));
-  std::optional<Punct> semi;
-  std::optional<Delim> block_group;
+  Optional<Punct> semi;
+  Optional<Delim> block_group;
   Cursor body = in;
   if (in.peek_punct(';')) {
     semi = in.bump_punct();
@@ -495,7 +487,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_union(Cursor& in, Depth& depth, It
 // ConstantItem: `const` (IDENTIFIER | `_`) GenericParams? `:` Type (`=` Expression)?
 //     WhereClause? `;`
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const(Cursor& in, Depth& depth, ItemHead& head,
-                                                    std::optional<Ident> default_token) {
+                                                    Optional<Ident> default_token) {
   Box<ItemConst> item = make_item<ItemConst>(head);
   item->default_token = std::move(default_token);
   item->const_token = in.bump_ident();
@@ -541,7 +533,7 @@ Result<Punctuated<Box<TypeParamBound>>> parse_optional_bounds(Cursor& in, Depth&
 // TypeAlias: `type` IDENTIFIER GenericParams? (`:` TypeParamBounds)? WhereClause?
 //     (`=` Type WhereClause?)? `;`
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, ItemHead& head,
-                                                   std::optional<Ident> default_token) {
+                                                   Optional<Ident> default_token) {
   Box<ItemType> item = make_item<ItemType>(head);
   item->default_token = std::move(default_token);
   item->type_token = in.bump_ident();
@@ -570,8 +562,8 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, Ite
 // A trait alias is taken only when `allow_alias` is set.
 CM_ITEM_NOINLINE Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth, ItemHead& head,
                                                         bool allow_alias) {
-  std::optional<Ident> unsafe_token;
-  std::optional<Ident> auto_token;
+  Optional<Ident> unsafe_token;
+  Optional<Ident> auto_token;
   if (in.peek_keyword("unsafe")) unsafe_token = in.bump_ident();
   if (in.peek_keyword("auto")) auto_token = in.bump_ident();
   CM_TRY(Ident trait_token, expect_keyword(in, "trait"));
@@ -636,7 +628,7 @@ Status take_trait_path(Box<Type> ty, Span at, ItemImpl* item) {
 //     WhereClause? `{` InnerAttribute* AssociatedItem* `}`
 //   | `default`? `unsafe`? `impl` GenericParams? Type WhereClause? `{` ... `}`
 CM_ITEM_NOINLINE Result<Box<ItemImpl>> parse_impl(Cursor& in, Depth& depth, ItemHead& head,
-                                                  std::optional<Ident> default_token) {
+                                                  Optional<Ident> default_token) {
   Box<ItemImpl> item = make_item<ItemImpl>(head);
   item->default_token = std::move(default_token);
   if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
@@ -905,7 +897,7 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
     CM_TRY(head.vis, parse_visibility(in, depth));
   }
 
-  std::optional<Ident> default_token;
+  Optional<Ident> default_token;
   if (in.peek_keyword("default") && peek_default_target(in, 1)) default_token = in.bump_ident();
 
   if (peek_fn_start(in, 0)) {
@@ -978,7 +970,7 @@ Result<Box<ItemTrait>> parse_item_trait(Cursor& in, Depth& depth) {
 Result<Box<ItemImpl>> parse_item_impl(Cursor& in, Depth& depth) {
   CM_DEPTH_GUARD(depth, in);
   CM_TRY(ItemHead head, parse_item_head(in, depth));
-  std::optional<Ident> default_token;
+  Optional<Ident> default_token;
   if (in.peek_keyword("default") && (in.peek_keyword("impl", 1) || in.peek_keyword("unsafe", 1))) {
     default_token = in.bump_ident();
   }

@@ -10,6 +10,7 @@
 #include "src/syntax/parse.h"
 #include "src/syntax/parse_expr_internal.h"
 #include "src/syntax/parse_internal.h"
+#include "src/token/token_kind.h"
 
 namespace cm::syntax {
 namespace {
@@ -31,16 +32,7 @@ bool is_path_word(std::string_view w) {
 }
 
 // Keywords that cannot start a path in a pattern.
-bool is_pat_keyword(std::string_view w) {
-  static constexpr std::string_view kWords[] = {
-      "as",    "break",  "const",    "continue", "else",   "enum",  "extern", "fn",     "for",
-      "if",    "impl",   "in",       "let",      "loop",   "match", "mod",    "move",   "mut",
-      "pub",   "ref",    "return",   "static",   "struct", "trait", "type",   "unsafe", "use",
-      "where", "while",  "abstract", "become",   "box",    "do",    "final",  "macro",  "override",
-      "priv",  "typeof", "unsized",  "virtual",  "yield",
-  };
-  return is_one_of(w, kWords);
-}
+bool is_pat_keyword(std::string_view w) { return w != "_" && token::is_non_path_keyword(w); }
 
 bool peek_pat_path_start(const Cursor& in, uint32_t n = 0) {
   if (peek_colon2(in, n) || in.peek_punct('<', n)) return true;
@@ -227,7 +219,7 @@ CM_NOINLINE Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
 // StructPatternField: OuterAttribute* (TUPLE_INDEX `:` Pattern
 //     | IDENTIFIER `:` Pattern | `ref`? `mut`? IDENTIFIER)
 // StructPatternEtCetera: OuterAttribute* `..`
-CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<QSelf> qself,
+CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, Optional<QSelf> qself,
                                         Path path) {
   auto s = make_box<PatStruct>();
   s->qself = std::move(qself);
@@ -275,7 +267,7 @@ CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<
 // (MacroInvocation), `(` (TupleStructPattern), `{` (StructPattern), a range
 // operator (RangePattern), or nothing (PathPattern).
 CM_NOINLINE Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range) {
-  std::optional<QSelf> qself;
+  Optional<QSelf> qself;
   Path path;
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
   if (!qself && in.peek_punct('!') && in.peek_any_group(1)) {
@@ -419,7 +411,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
 
 // Pattern: `|`? PatternNoTopAlt (`|` PatternNoTopAlt)*
 Result<Box<Pat>> parse_pat(Cursor& in, Depth& depth) {
-  std::optional<Punct> leading;
+  Optional<Punct> leading;
   if (in.peek_punct('|') && !peek_joint(in, '|', '|')) leading = in.bump_punct();
   CM_TRY(Box<Pat> first, pat_no_top_alt(in, depth, true));
   bool more = in.peek_punct('|') && !peek_joint(in, '|', '|') && !peek_joint(in, '|', '=');

@@ -14,6 +14,7 @@
 
 #include "src/syntax/parse_internal.h"
 #include "src/syntax/parse_type_internal.h"
+#include "src/token/token_kind.h"
 
 namespace cm::syntax {
 
@@ -24,55 +25,11 @@ using token::LitKind;
 
 namespace {
 
-// Words that are never a path segment nor a name, sorted for binary search:
-// the strict keywords of every edition except the path keywords (`self`,
-// `super`, `crate`, `Self`), `true` and `false` (which parse as paths) and
-// the keywords that were identifiers in 2015 (`async`, `await`, `dyn`,
-// `try`); the reserved words; and `_`.
-constexpr std::string_view kReservedWords[] = {
-    "_",       "abstract", "as",      "become", "box",    "break", "const", "continue", "do",
-    "else",    "enum",     "extern",  "final",  "fn",     "for",   "if",    "impl",     "in",
-    "let",     "loop",     "macro",   "match",  "mod",    "move",  "mut",   "override", "priv",
-    "pub",     "ref",      "return",  "static", "struct", "trait", "type",  "typeof",   "unsafe",
-    "unsized", "use",      "virtual", "where",  "while",  "yield",
-};
-
-
-constexpr bool reserved_words_sorted() {
-  for (size_t i = 1; i < sizeof(kReservedWords) / sizeof(kReservedWords[0]); ++i) {
-    if (!(kReservedWords[i - 1] < kReservedWords[i])) return false;
-  }
-  return true;
-}
-static_assert(reserved_words_sorted(), "kReservedWords must stay sorted");
-
-// Asked of nearly every identifier in a type or path: a binary search,
-// comparing in a loop rather than through memcmp, after a test that turns
-// most names away at once (every reserved word is lower case, at most eight
-// characters long, or `_`).
-bool is_type_reserved_word(std::string_view word) {
-  if (word.empty() || word.size() > 8 || !((word[0] >= 'a' && word[0] <= 'z') || word == "_")) {
-    return false;
-  }
-  size_t lo = 0;
-  size_t hi = sizeof(kReservedWords) / sizeof(kReservedWords[0]);
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    std::string_view k = kReservedWords[mid];
-    size_t n = k.size() < word.size() ? k.size() : word.size();
-    size_t i = 0;
-    while (i < n && k[i] == word[i]) ++i;
-    int c = i < n ? (static_cast<unsigned char>(k[i]) < static_cast<unsigned char>(word[i]) ? -1 : 1)
-                  : (k.size() == word.size() ? 0 : (k.size() < word.size() ? -1 : 1));
-    if (c == 0) return true;
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return false;
-}
+// Words that are never a path segment nor a name (token/token_kind.h): the
+// strict keywords but the path keywords and `true` and `false`, the
+// reserved words, and `_`. The keywords of 2018 (`async`, `await`, `dyn`,
+// `try`) are not among them: in 2015 code they are names.
+bool is_type_reserved_word(std::string_view word) { return token::is_non_path_keyword(word); }
 
 uint32_t entry_index(const Cursor& in, const TokenEntry* e) {
   return static_cast<uint32_t>(e - in.stream().buffer().entries.data());
@@ -296,7 +253,7 @@ Status parse_path_into(Cursor& in, Depth& depth, PathStyle style, Path* path) {
   return parse_path_segments(in, depth, style, path);
 }
 
-Status parse_qualified_path(Cursor& in, Depth& depth, PathStyle style, std::optional<QSelf>* qself,
+Status parse_qualified_path(Cursor& in, Depth& depth, PathStyle style, Optional<QSelf>* qself,
                             Path* path);
 
 }  // namespace
@@ -311,7 +268,7 @@ Result<Path> parse_type_path_only(Cursor& in, Depth& depth) {
   return parse_path(in, depth, PathStyle::Type);
 }
 
-Status parse_qpath(Cursor& in, Depth& depth, PathStyle style, std::optional<QSelf>* qself,
+Status parse_qpath(Cursor& in, Depth& depth, PathStyle style, Optional<QSelf>* qself,
                    Path* path) {
   if (in.peek_punct('<')) return parse_qualified_path(in, depth, style, qself, path);
   *path = Path();
@@ -323,7 +280,7 @@ namespace {
 // QualifiedPathInExpression, QualifiedPathInType:
 //     `<` Type (`as` TypePath)? `>` (`::` PathSegment)+
 CM_NOINLINE Status parse_qualified_path(Cursor& in, Depth& depth, PathStyle style,
-                                        std::optional<QSelf>* qself, Path* path) {
+                                        Optional<QSelf>* qself, Path* path) {
   QSelf q;
   q.lt = in.bump_punct();
   CM_TRY(q.ty, parse_type(in, depth));
@@ -453,7 +410,7 @@ CM_NOINLINE Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_gener
 // A closing `>` that is the joint first half of `>>`, `>=` or `>>=` is
 // taken alone; the rest stays for the caller.
 Result<Box<AngleBracketedGenericArguments>> parse_angle_bracketed_generic_arguments(
-    Cursor& in, Depth& depth, std::optional<Op> colon2) {
+    Cursor& in, Depth& depth, Optional<Op> colon2) {
   if (!in.peek_punct('<')) return expected(in, "`<`");
   auto args = make_box<AngleBracketedGenericArguments>();
   args->colon2 = colon2;
@@ -789,7 +746,7 @@ Result<BareVariadic> parse_bare_variadic(Cursor& content, List<Attribute> attrs)
 // BareFunctionType: ForLifetimes? `unsafe`? (`extern` Abi?)? `fn`
 //     `(` FunctionParametersMaybeNamedVariadic? `)` BareFunctionReturnType?
 CM_NOINLINE Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
-                                                 std::optional<BoundLifetimes> lifetimes) {
+                                                 Optional<BoundLifetimes> lifetimes) {
   auto fn = make_box<TypeBareFn>();
   fn->lifetimes = std::move(lifetimes);
   if (in.peek_keyword("unsafe")) fn->unsafe_token = in.bump_ident();
@@ -837,7 +794,7 @@ CM_NOINLINE Result<Box<Type>> parse_unsafe_binder_type(Cursor& in, Depth& depth)
 // `for<'a>` then a bare function type or a bare trait object whose first
 // bound is higher-ranked (`for<'a> Trait<'a> + Send`).
 CM_NOINLINE Result<Box<Type>> parse_for_type(Cursor& in, Depth& depth, bool allow_plus) {
-  CM_TRY(std::optional<BoundLifetimes> lifetimes, parse_bound_lifetimes(in, depth));
+  CM_TRY(Optional<BoundLifetimes> lifetimes, parse_bound_lifetimes(in, depth));
   if (in.peek_keyword("fn") || in.peek_keyword("unsafe") || in.peek_keyword("extern")) {
     return parse_bare_fn_type(in, depth, std::move(lifetimes));
   }

@@ -57,7 +57,7 @@ TokenStream printed(const Generics& node) {
   print_generic_params(node, sink);
   return sink.finish();
 }
-TokenStream printed(const std::optional<WhereClause>& node) {
+TokenStream printed(const Optional<WhereClause>& node) {
   TokenSink sink;
   print_where_clause(node, sink);
   return sink.finish();
@@ -553,7 +553,7 @@ TEST(ParseTypeGenerics, ParameterKinds) {
 }
 
 TEST(ParseTypeWhereClause, RoundTripsPredicates) {
-  expect_round_trips<std::optional<WhereClause>>(parse_where_clause, {
+  expect_round_trips<Optional<WhereClause>>(parse_where_clause, {
       "where T: A + B, 'a: 'b + 'c, for<'a> F: Fn(&'a T), Vec<T>: Debug, <T as Tr>::X: Y,",
       "where T: 'a",
       "where T:, 'a:",
@@ -579,7 +579,7 @@ TEST(ParseTypeWhereClause, EndsBeforeBodySemicolonOrEquals) {
     Lexed lexed = lex_for_test(c.source);
     Cursor in(lexed.tokens);
     Depth depth;
-    Result<std::optional<WhereClause>> clause = parse_where_clause(in, depth);
+    Result<Optional<WhereClause>> clause = parse_where_clause(in, depth);
     ASSERT_TRUE(clause.ok()) << describe_error(clause.error(), lexed.map);
     ASSERT_TRUE(clause->has_value());
     EXPECT_EQ((*clause)->predicates.size(), c.predicates);
@@ -588,15 +588,15 @@ TEST(ParseTypeWhereClause, EndsBeforeBodySemicolonOrEquals) {
   Lexed none = lex_for_test("{}");
   Cursor in(none.tokens);
   Depth depth;
-  Result<std::optional<WhereClause>> clause = parse_where_clause(in, depth);
+  Result<Optional<WhereClause>> clause = parse_where_clause(in, depth);
   ASSERT_TRUE(clause.ok());
   EXPECT_FALSE(clause->has_value());
 }
 
 TEST(ParseTypeWhereClause, HigherRankedBinderBelongsToThePredicate) {
   Lexed lexed = lex_for_test("where for<'a> fn(&'a u8): Copy");
-  Result<std::optional<WhereClause>> clause =
-      parse_text<std::optional<WhereClause>>(parse_where_clause, lexed);
+  Result<Optional<WhereClause>> clause =
+      parse_text<Optional<WhereClause>>(parse_where_clause, lexed);
   ASSERT_TRUE(clause.ok()) << describe_error(clause.error(), lexed.map);
   const PredicateType& pred = cast<PredicateType>(*(*clause)->predicates[0]);
   EXPECT_TRUE(pred.lifetimes);

@@ -7,7 +7,7 @@ namespace cm::syntax {
 // templates below find them by argument-dependent lookup.
 
 template <class T>
-static void print_opt(const std::optional<T>& token, TokenSink& out) {
+static void print_opt(const Optional<T>& token, TokenSink& out) {
   if (token) print(*token, out);
 }
 
@@ -33,7 +33,7 @@ static void print_punctuated(const Punctuated<Box<T>, P>& list, TokenSink& out) 
 static void open(const Delim& d, TokenSink& out) { out.open(d.delimiter, d.span); }
 static void close(const Delim& d, TokenSink& out) { out.close(d.close); }
 
-static void print_qpath(const std::optional<QSelf>& qself, const Path& path, TokenSink& out) {
+static void print_qpath(const Optional<QSelf>& qself, const Path& path, TokenSink& out) {
   if (qself) {
     print(qself->lt, out);
     print(*qself->ty, out);
@@ -146,7 +146,7 @@ static void print(const UseTree& tree, TokenSink& out) {
 }
 
 static void print_items_body(const Delim& brace, const List<Attribute>& inner,
-                      const List<Box<Item>>& items, TokenSink& out) {
+                             const List<Box<Item>>& items, TokenSink& out) {
   open(brace, out);
   print_attributes(inner, out);
   for (const Box<Item>& item : items) print(*item, out);
@@ -235,7 +235,6 @@ static void print_item_head(const Item& item, TokenSink& out) {
   print(item.vis, out);
 }
 
-
 void print(const Op& op, TokenSink& out) {
   for (uint8_t i = 0; i < op.len; ++i) out.push(op.chars[i]);
 }
@@ -315,141 +314,130 @@ void print(const Macro& mac, TokenSink& out) {
 // ---------------------------------------------------------------------------
 // Types, bounds, generics
 
+static void print_type_array(const TypeArray& t, TokenSink& out) {
+  open(t.bracket, out);
+  print(*t.elem, out);
+  print(t.semi, out);
+  print(*t.len, out);
+  close(t.bracket, out);
+}
+
+static void print_type_bare_fn(const TypeBareFn& t, TokenSink& out) {
+  print_opt(t.lifetimes, out);
+  print_opt(t.unsafe_token, out);
+  print_opt(t.abi, out);
+  print(t.fn_token, out);
+  open(t.paren, out);
+  print_punctuated(t.inputs, out, [](const BareFnArg& a, TokenSink& o) { print(a, o); });
+  if (t.variadic) {
+    print_attributes(t.variadic->attrs, out);
+    print_opt(t.variadic->name, out);
+    print_opt(t.variadic->colon, out);
+    print(t.variadic->dots, out);
+    print_opt(t.variadic->comma, out);
+  }
+  close(t.paren, out);
+  print(t.output, out);
+}
+
+static void print_type_group(const TypeGroup& t, TokenSink& out) {
+  open(t.group, out);
+  print(*t.elem, out);
+  close(t.group, out);
+}
+
+static void print_type_impl_trait(const TypeImplTrait& t, TokenSink& out) {
+  print(t.impl_token, out);
+  print(t.bounds, out);
+}
+
+static void print_type_infer(const TypeInfer& n, TokenSink& out) { print(n.underscore, out); }
+
+static void print_type_macro(const TypeMacro& n, TokenSink& out) { print(n.mac, out); }
+
+static void print_type_never(const TypeNever& n, TokenSink& out) { print(n.bang, out); }
+
+static void print_type_paren(const TypeParen& t, TokenSink& out) {
+  open(t.paren, out);
+  print(*t.elem, out);
+  close(t.paren, out);
+}
+
+static void print_type_path(const TypePath& t, TokenSink& out) {
+  print_qpath(t.qself, t.path, out);
+}
+
+static void print_type_ptr(const TypePtr& t, TokenSink& out) {
+  print(t.star, out);
+  print_opt(t.const_token, out);
+  print_opt(t.mut_token, out);
+  print(*t.elem, out);
+}
+
+static void print_type_reference(const TypeReference& t, TokenSink& out) {
+  print(t.and_token, out);
+  print_opt(t.lifetime, out);
+  print_opt(t.mut_token, out);
+  print(*t.elem, out);
+}
+
+static void print_type_slice(const TypeSlice& t, TokenSink& out) {
+  open(t.bracket, out);
+  print(*t.elem, out);
+  close(t.bracket, out);
+}
+
+static void print_type_trait_object(const TypeTraitObject& t, TokenSink& out) {
+  print_opt(t.dyn_token, out);
+  print(t.bounds, out);
+}
+
+static void print_type_tuple(const TypeTuple& t, TokenSink& out) {
+  open(t.paren, out);
+  print_punctuated(t.elems, out);
+  close(t.paren, out);
+}
+
+static void print_type_verbatim(const TypeVerbatim& n, TokenSink& out) { out.append(n.tokens); }
+
 void print(const Type& ty, TokenSink& out) {
   switch (ty.kind) {
-    case TypeKind::Array: {
-      const TypeArray& t = cast<TypeArray>(ty);
-      open(t.bracket, out);
-      print(*t.elem, out);
-      print(t.semi, out);
-      print(*t.len, out);
-      close(t.bracket, out);
-      return;
-    }
-    case TypeKind::BareFn: {
-      const TypeBareFn& t = cast<TypeBareFn>(ty);
-      print_opt(t.lifetimes, out);
-      print_opt(t.unsafe_token, out);
-      print_opt(t.abi, out);
-      print(t.fn_token, out);
-      open(t.paren, out);
-      print_punctuated(t.inputs, out, [](const BareFnArg& a, TokenSink& o) { print(a, o); });
-      if (t.variadic) {
-        print_attributes(t.variadic->attrs, out);
-        print_opt(t.variadic->name, out);
-        print_opt(t.variadic->colon, out);
-        print(t.variadic->dots, out);
-        print_opt(t.variadic->comma, out);
-      }
-      close(t.paren, out);
-      print(t.output, out);
-      return;
-    }
-    case TypeKind::Group: {
-      const TypeGroup& t = cast<TypeGroup>(ty);
-      open(t.group, out);
-      print(*t.elem, out);
-      close(t.group, out);
-      return;
-    }
-    case TypeKind::ImplTrait: {
-      const TypeImplTrait& t = cast<TypeImplTrait>(ty);
-      print(t.impl_token, out);
-      print(t.bounds, out);
-      return;
-    }
-    case TypeKind::Infer:
-      print(cast<TypeInfer>(ty).underscore, out);
-      return;
-    case TypeKind::Macro:
-      print(cast<TypeMacro>(ty).mac, out);
-      return;
-    case TypeKind::Never:
-      print(cast<TypeNever>(ty).bang, out);
-      return;
-    case TypeKind::Paren: {
-      const TypeParen& t = cast<TypeParen>(ty);
-      open(t.paren, out);
-      print(*t.elem, out);
-      close(t.paren, out);
-      return;
-    }
-    case TypeKind::Path: {
-      const TypePath& t = cast<TypePath>(ty);
-      print_qpath(t.qself, t.path, out);
-      return;
-    }
-    case TypeKind::Ptr: {
-      const TypePtr& t = cast<TypePtr>(ty);
-      print(t.star, out);
-      print_opt(t.const_token, out);
-      print_opt(t.mut_token, out);
-      print(*t.elem, out);
-      return;
-    }
-    case TypeKind::Reference: {
-      const TypeReference& t = cast<TypeReference>(ty);
-      print(t.and_token, out);
-      print_opt(t.lifetime, out);
-      print_opt(t.mut_token, out);
-      print(*t.elem, out);
-      return;
-    }
-    case TypeKind::Slice: {
-      const TypeSlice& t = cast<TypeSlice>(ty);
-      open(t.bracket, out);
-      print(*t.elem, out);
-      close(t.bracket, out);
-      return;
-    }
-    case TypeKind::TraitObject: {
-      const TypeTraitObject& t = cast<TypeTraitObject>(ty);
-      print_opt(t.dyn_token, out);
-      print(t.bounds, out);
-      return;
-    }
-    case TypeKind::Tuple: {
-      const TypeTuple& t = cast<TypeTuple>(ty);
-      open(t.paren, out);
-      print_punctuated(t.elems, out);
-      close(t.paren, out);
-      return;
-    }
-    case TypeKind::Verbatim:
-      out.append(cast<TypeVerbatim>(ty).tokens);
-      return;
+#define CM_TYPE_KIND(Kind, Struct, hook) \
+  case TypeKind::Kind:                   \
+    return print_##hook(cast<Struct>(ty), out);
+#include "src/syntax/node_kind.def"
   }
 }
 
+static void print_trait_bound(const TraitBound& b, TokenSink& out) {
+  if (b.paren) open(*b.paren, out);
+  print_opt(b.lifetimes, out);
+  print_opt(b.tilde, out);
+  print_opt(b.const_token, out);
+  print_opt(b.async_token, out);
+  print_opt(b.question, out);
+  print_opt(b.bang, out);
+  print(b.path, out);
+  if (b.paren) close(*b.paren, out);
+}
+
+static void print_lifetime_bound(const LifetimeBound& n, TokenSink& out) { print(n.lifetime, out); }
+
+static void print_precise_capture(const PreciseCapture& b, TokenSink& out) {
+  print(b.use_token, out);
+  print(b.lt, out);
+  print_punctuated(b.params, out, [](const CapturedParam& p, TokenSink& o) { print(p, o); });
+  print(b.gt, out);
+}
+
+static void print_bound_verbatim(const BoundVerbatim& n, TokenSink& out) { out.append(n.tokens); }
+
 void print(const TypeParamBound& bound, TokenSink& out) {
   switch (bound.kind) {
-    case TypeParamBoundKind::Trait: {
-      const TraitBound& b = cast<TraitBound>(bound);
-      if (b.paren) open(*b.paren, out);
-      print_opt(b.lifetimes, out);
-      print_opt(b.tilde, out);
-      print_opt(b.const_token, out);
-      print_opt(b.async_token, out);
-      print_opt(b.question, out);
-      print_opt(b.bang, out);
-      print(b.path, out);
-      if (b.paren) close(*b.paren, out);
-      return;
-    }
-    case TypeParamBoundKind::Lifetime:
-      print(cast<LifetimeBound>(bound).lifetime, out);
-      return;
-    case TypeParamBoundKind::PreciseCapture: {
-      const PreciseCapture& b = cast<PreciseCapture>(bound);
-      print(b.use_token, out);
-      print(b.lt, out);
-      print_punctuated(b.params, out, [](const CapturedParam& p, TokenSink& o) { print(p, o); });
-      print(b.gt, out);
-      return;
-    }
-    case TypeParamBoundKind::Verbatim:
-      out.append(cast<BoundVerbatim>(bound).tokens);
-      return;
+#define CM_TYPE_PARAM_BOUND_KIND(Kind, Struct, hook) \
+  case TypeParamBoundKind::Kind:                     \
+    return print_##hook(cast<Struct>(bound), out);
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -457,41 +445,45 @@ void print(const Punctuated<Box<TypeParamBound>>& bounds, TokenSink& out) {
   print_punctuated(bounds, out);
 }
 
+static void print_generic_argument_lifetime(const GenericArgumentLifetime& n, TokenSink& out) {
+  print(n.lifetime, out);
+}
+
+static void print_generic_argument_type(const GenericArgumentType& n, TokenSink& out) {
+  print(*n.ty, out);
+}
+
+static void print_generic_argument_const(const GenericArgumentConst& n, TokenSink& out) {
+  print(*n.expr, out);
+}
+
+static void print_assoc_type(const AssocType& a, TokenSink& out) {
+  print(a.ident, out);
+  print_box(a.generics, out);
+  print(a.eq, out);
+  print(*a.ty, out);
+}
+
+static void print_assoc_const(const AssocConst& a, TokenSink& out) {
+  print(a.ident, out);
+  print_box(a.generics, out);
+  print(a.eq, out);
+  print(*a.value, out);
+}
+
+static void print_constraint(const Constraint& c, TokenSink& out) {
+  print(c.ident, out);
+  print_box(c.generics, out);
+  print(c.colon, out);
+  print(c.bounds, out);
+}
+
 void print(const GenericArgument& arg, TokenSink& out) {
   switch (arg.kind) {
-    case GenericArgumentKind::Lifetime:
-      print(cast<GenericArgumentLifetime>(arg).lifetime, out);
-      return;
-    case GenericArgumentKind::Type:
-      print(*cast<GenericArgumentType>(arg).ty, out);
-      return;
-    case GenericArgumentKind::Const:
-      print(*cast<GenericArgumentConst>(arg).expr, out);
-      return;
-    case GenericArgumentKind::AssocType: {
-      const AssocType& a = cast<AssocType>(arg);
-      print(a.ident, out);
-      print_box(a.generics, out);
-      print(a.eq, out);
-      print(*a.ty, out);
-      return;
-    }
-    case GenericArgumentKind::AssocConst: {
-      const AssocConst& a = cast<AssocConst>(arg);
-      print(a.ident, out);
-      print_box(a.generics, out);
-      print(a.eq, out);
-      print(*a.value, out);
-      return;
-    }
-    case GenericArgumentKind::Constraint: {
-      const Constraint& c = cast<Constraint>(arg);
-      print(c.ident, out);
-      print_box(c.generics, out);
-      print(c.colon, out);
-      print(c.bounds, out);
-      return;
-    }
+#define CM_GENERIC_ARGUMENT_KIND(Kind, Struct, hook) \
+  case GenericArgumentKind::Kind:                    \
+    return print_##hook(cast<Struct>(arg), out);
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -501,35 +493,36 @@ void print(const ReturnType& ret, TokenSink& out) {
   print(*ret.ty, out);
 }
 
+static void print_lifetime_param(const LifetimeParam& p, TokenSink& out) {
+  print(p.lifetime, out);
+  print_opt(p.colon, out);
+  print_punctuated(p.bounds, out, [](const Lifetime& l, TokenSink& o) { print(l, o); });
+}
+
+static void print_type_param(const TypeParam& p, TokenSink& out) {
+  print(p.ident, out);
+  print_opt(p.colon, out);
+  print(p.bounds, out);
+  print_opt(p.eq, out);
+  print_box(p.default_type, out);
+}
+
+static void print_const_param(const ConstParam& p, TokenSink& out) {
+  print(p.const_token, out);
+  print(p.ident, out);
+  print(p.colon, out);
+  print(*p.ty, out);
+  print_opt(p.eq, out);
+  print_box(p.default_value, out);
+}
+
 void print(const GenericParam& param, TokenSink& out) {
   print_attributes(param.attrs, out);
   switch (param.kind) {
-    case GenericParamKind::Lifetime: {
-      const LifetimeParam& p = cast<LifetimeParam>(param);
-      print(p.lifetime, out);
-      print_opt(p.colon, out);
-      print_punctuated(p.bounds, out, [](const Lifetime& l, TokenSink& o) { print(l, o); });
-      return;
-    }
-    case GenericParamKind::Type: {
-      const TypeParam& p = cast<TypeParam>(param);
-      print(p.ident, out);
-      print_opt(p.colon, out);
-      print(p.bounds, out);
-      print_opt(p.eq, out);
-      print_box(p.default_type, out);
-      return;
-    }
-    case GenericParamKind::Const: {
-      const ConstParam& p = cast<ConstParam>(param);
-      print(p.const_token, out);
-      print(p.ident, out);
-      print(p.colon, out);
-      print(*p.ty, out);
-      print_opt(p.eq, out);
-      print_box(p.default_value, out);
-      return;
-    }
+#define CM_GENERIC_PARAM_KIND(Kind, Struct, hook) \
+  case GenericParamKind::Kind:                    \
+    return print_##hook(cast<Struct>(param), out);
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -544,7 +537,7 @@ void print_generic_params(const Generics& generics, TokenSink& out) {
   size_t printed = 0;
   auto emit = [&](const Box<GenericParam>& param) {
     if (printed > 0) {
-      const std::optional<Punct>& sep = pairs[next_separator++].punct;
+      const Optional<Punct>& sep = pairs[next_separator++].punct;
       if (sep) {
         print(*sep, out);
       } else {
@@ -568,29 +561,31 @@ void print_generic_params(const Generics& generics, TokenSink& out) {
   }
 }
 
-void print_where_clause(const std::optional<WhereClause>& clause, TokenSink& out) {
+void print_where_clause(const Optional<WhereClause>& clause, TokenSink& out) {
   if (!clause || clause->predicates.empty()) return;
   print(clause->where_token, out);
   print_punctuated(clause->predicates, out);
 }
 
+static void print_predicate_lifetime(const PredicateLifetime& p, TokenSink& out) {
+  print(p.lifetime, out);
+  print(p.colon, out);
+  print_punctuated(p.bounds, out, [](const Lifetime& l, TokenSink& o) { print(l, o); });
+}
+
+static void print_predicate_type(const PredicateType& p, TokenSink& out) {
+  print_opt(p.lifetimes, out);
+  print(*p.bounded_ty, out);
+  print(p.colon, out);
+  print(p.bounds, out);
+}
+
 void print(const WherePredicate& pred, TokenSink& out) {
   switch (pred.kind) {
-    case WherePredicateKind::Lifetime: {
-      const PredicateLifetime& p = cast<PredicateLifetime>(pred);
-      print(p.lifetime, out);
-      print(p.colon, out);
-      print_punctuated(p.bounds, out, [](const Lifetime& l, TokenSink& o) { print(l, o); });
-      return;
-    }
-    case WherePredicateKind::Type: {
-      const PredicateType& p = cast<PredicateType>(pred);
-      print_opt(p.lifetimes, out);
-      print(*p.bounded_ty, out);
-      print(p.colon, out);
-      print(p.bounds, out);
-      return;
-    }
+#define CM_WHERE_PREDICATE_KIND(Kind, Struct, hook) \
+  case WherePredicateKind::Kind:                    \
+    return print_##hook(cast<Struct>(pred), out);
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -604,438 +599,386 @@ void print(const Block& block, TokenSink& out) {
   close(block.brace, out);
 }
 
+static void print_expr_array(const ExprArray& e, TokenSink& out) {
+  open(e.bracket, out);
+  print_punctuated(e.elems, out);
+  close(e.bracket, out);
+}
+
+static void print_expr_assign(const ExprAssign& e, TokenSink& out) {
+  print(*e.left, out);
+  print(e.eq, out);
+  print(*e.right, out);
+}
+
+static void print_expr_async(const ExprAsync& e, TokenSink& out) {
+  print(e.async_token, out);
+  print_opt(e.move_token, out);
+  print(e.block, out);
+}
+
+static void print_expr_await(const ExprAwait& e, TokenSink& out) {
+  print(*e.base, out);
+  print(e.dot, out);
+  print(e.await_token, out);
+}
+
+static void print_expr_binary(const ExprBinary& e, TokenSink& out) {
+  print(*e.left, out);
+  print(e.op_token, out);
+  print(*e.right, out);
+}
+
+static void print_expr_block(const ExprBlock& e, TokenSink& out) {
+  print_opt(e.label, out);
+  print(e.block, out);
+}
+
+static void print_expr_break(const ExprBreak& e, TokenSink& out) {
+  print(e.break_token, out);
+  print_opt(e.label, out);
+  print_box(e.expr, out);
+}
+
+static void print_expr_call(const ExprCall& e, TokenSink& out) {
+  print(*e.func, out);
+  open(e.paren, out);
+  print_punctuated(e.args, out);
+  close(e.paren, out);
+}
+
+static void print_expr_cast(const ExprCast& e, TokenSink& out) {
+  print(*e.expr, out);
+  print(e.as_token, out);
+  print(*e.ty, out);
+}
+
+static void print_expr_closure(const ExprClosure& e, TokenSink& out) {
+  print_opt(e.lifetimes, out);
+  print_opt(e.const_token, out);
+  print_opt(e.static_token, out);
+  print_opt(e.async_token, out);
+  print_opt(e.move_token, out);
+  print(e.or1, out);
+  print_punctuated(e.inputs, out, [](const ClosureParam& p, TokenSink& o) { print(p, o); });
+  print(e.or2, out);
+  print(e.output, out);
+  print(*e.body, out);
+}
+
+static void print_expr_const(const ExprConst& e, TokenSink& out) {
+  print(e.const_token, out);
+  print(e.block, out);
+}
+
+static void print_expr_continue(const ExprContinue& e, TokenSink& out) {
+  print(e.continue_token, out);
+  print_opt(e.label, out);
+}
+
+static void print_expr_field(const ExprField& e, TokenSink& out) {
+  print(*e.base, out);
+  print(e.dot, out);
+  print(e.member, out);
+}
+
+static void print_expr_for_loop(const ExprForLoop& e, TokenSink& out) {
+  print_opt(e.label, out);
+  print(e.for_token, out);
+  print(*e.pat, out);
+  print(e.in_token, out);
+  print(*e.expr, out);
+  print(e.body, out);
+}
+
+static void print_expr_group(const ExprGroup& e, TokenSink& out) {
+  open(e.group, out);
+  print(*e.expr, out);
+  close(e.group, out);
+}
+
+static void print_expr_if(const ExprIf& e, TokenSink& out) {
+  print(e.if_token, out);
+  print(*e.cond, out);
+  print(e.then_branch, out);
+  print_opt(e.else_token, out);
+  print_box(e.else_branch, out);
+}
+
+static void print_expr_index(const ExprIndex& e, TokenSink& out) {
+  print(*e.expr, out);
+  open(e.bracket, out);
+  print(*e.index, out);
+  close(e.bracket, out);
+}
+
+static void print_expr_infer(const ExprInfer& n, TokenSink& out) { print(n.underscore, out); }
+
+static void print_expr_let(const ExprLet& e, TokenSink& out) {
+  print(e.let_token, out);
+  print(*e.pat, out);
+  print(e.eq, out);
+  print(*e.expr, out);
+}
+
+static void print_expr_lit(const ExprLit& n, TokenSink& out) { print(n.lit, out); }
+
+static void print_expr_loop(const ExprLoop& e, TokenSink& out) {
+  print_opt(e.label, out);
+  print(e.loop_token, out);
+  print(e.body, out);
+}
+
+static void print_expr_macro(const ExprMacro& n, TokenSink& out) { print(n.mac, out); }
+
+static void print_expr_match(const ExprMatch& e, TokenSink& out) {
+  print(e.match_token, out);
+  print(*e.expr, out);
+  open(e.brace, out);
+  print_attributes(e.inner_attrs, out);
+  for (const Arm& a : e.arms) print(a, out);
+  close(e.brace, out);
+}
+
+static void print_expr_method_call(const ExprMethodCall& e, TokenSink& out) {
+  print(*e.receiver, out);
+  print(e.dot, out);
+  print(e.method, out);
+  print_box(e.turbofish, out);
+  open(e.paren, out);
+  print_punctuated(e.args, out);
+  close(e.paren, out);
+}
+
+static void print_expr_paren(const ExprParen& e, TokenSink& out) {
+  open(e.paren, out);
+  print(*e.expr, out);
+  close(e.paren, out);
+}
+
+static void print_expr_path(const ExprPath& e, TokenSink& out) {
+  print_qpath(e.qself, e.path, out);
+}
+
+static void print_expr_range(const ExprRange& e, TokenSink& out) {
+  print_box(e.start, out);
+  print(e.limits, out);
+  print_box(e.end, out);
+}
+
+static void print_expr_raw_addr(const ExprRawAddr& e, TokenSink& out) {
+  print(e.and_token, out);
+  print(e.raw_token, out);
+  print(e.mutability, out);
+  print(*e.expr, out);
+}
+
+static void print_expr_reference(const ExprReference& e, TokenSink& out) {
+  print(e.and_token, out);
+  print_opt(e.mut_token, out);
+  print(*e.expr, out);
+}
+
+static void print_expr_repeat(const ExprRepeat& e, TokenSink& out) {
+  open(e.bracket, out);
+  print(*e.expr, out);
+  print(e.semi, out);
+  print(*e.len, out);
+  close(e.bracket, out);
+}
+
+static void print_expr_return(const ExprReturn& e, TokenSink& out) {
+  print(e.return_token, out);
+  print_box(e.expr, out);
+}
+
+static void print_expr_struct(const ExprStruct& e, TokenSink& out) {
+  print_qpath(e.qself, e.path, out);
+  open(e.brace, out);
+  print_punctuated(e.fields, out, [](const FieldValue& f, TokenSink& o) { print(f, o); });
+  print_opt(e.dot2, out);
+  print_box(e.rest, out);
+  close(e.brace, out);
+}
+
+static void print_expr_try(const ExprTry& e, TokenSink& out) {
+  print(*e.expr, out);
+  print(e.question, out);
+}
+
+static void print_expr_try_block(const ExprTryBlock& e, TokenSink& out) {
+  print(e.try_token, out);
+  print(e.block, out);
+}
+
+static void print_expr_tuple(const ExprTuple& e, TokenSink& out) {
+  open(e.paren, out);
+  print_punctuated(e.elems, out);
+  close(e.paren, out);
+}
+
+static void print_expr_unary(const ExprUnary& e, TokenSink& out) {
+  print(e.op_token, out);
+  print(*e.expr, out);
+}
+
+static void print_expr_unsafe(const ExprUnsafe& e, TokenSink& out) {
+  print(e.unsafe_token, out);
+  print(e.block, out);
+}
+
+static void print_expr_while(const ExprWhile& e, TokenSink& out) {
+  print_opt(e.label, out);
+  print(e.while_token, out);
+  print(*e.cond, out);
+  print(e.body, out);
+}
+
+static void print_expr_yield(const ExprYield& e, TokenSink& out) {
+  print(e.yield_token, out);
+  print_box(e.expr, out);
+}
+
+static void print_expr_verbatim(const ExprVerbatim& n, TokenSink& out) { out.append(n.tokens); }
+
 void print(const Expr& expr, TokenSink& out) {
   print_attributes(expr.attrs, out);
   switch (expr.kind) {
-    case ExprKind::Array: {
-      const ExprArray& e = cast<ExprArray>(expr);
-      open(e.bracket, out);
-      print_punctuated(e.elems, out);
-      close(e.bracket, out);
-      return;
-    }
-    case ExprKind::Assign: {
-      const ExprAssign& e = cast<ExprAssign>(expr);
-      print(*e.left, out);
-      print(e.eq, out);
-      print(*e.right, out);
-      return;
-    }
-    case ExprKind::Async: {
-      const ExprAsync& e = cast<ExprAsync>(expr);
-      print(e.async_token, out);
-      print_opt(e.move_token, out);
-      print(e.block, out);
-      return;
-    }
-    case ExprKind::Await: {
-      const ExprAwait& e = cast<ExprAwait>(expr);
-      print(*e.base, out);
-      print(e.dot, out);
-      print(e.await_token, out);
-      return;
-    }
-    case ExprKind::Binary: {
-      const ExprBinary& e = cast<ExprBinary>(expr);
-      print(*e.left, out);
-      print(e.op_token, out);
-      print(*e.right, out);
-      return;
-    }
-    case ExprKind::Block: {
-      const ExprBlock& e = cast<ExprBlock>(expr);
-      print_opt(e.label, out);
-      print(e.block, out);
-      return;
-    }
-    case ExprKind::Break: {
-      const ExprBreak& e = cast<ExprBreak>(expr);
-      print(e.break_token, out);
-      print_opt(e.label, out);
-      print_box(e.expr, out);
-      return;
-    }
-    case ExprKind::Call: {
-      const ExprCall& e = cast<ExprCall>(expr);
-      print(*e.func, out);
-      open(e.paren, out);
-      print_punctuated(e.args, out);
-      close(e.paren, out);
-      return;
-    }
-    case ExprKind::Cast: {
-      const ExprCast& e = cast<ExprCast>(expr);
-      print(*e.expr, out);
-      print(e.as_token, out);
-      print(*e.ty, out);
-      return;
-    }
-    case ExprKind::Closure: {
-      const ExprClosure& e = cast<ExprClosure>(expr);
-      print_opt(e.lifetimes, out);
-      print_opt(e.const_token, out);
-      print_opt(e.static_token, out);
-      print_opt(e.async_token, out);
-      print_opt(e.move_token, out);
-      print(e.or1, out);
-      print_punctuated(e.inputs, out, [](const ClosureParam& p, TokenSink& o) { print(p, o); });
-      print(e.or2, out);
-      print(e.output, out);
-      print(*e.body, out);
-      return;
-    }
-    case ExprKind::Const: {
-      const ExprConst& e = cast<ExprConst>(expr);
-      print(e.const_token, out);
-      print(e.block, out);
-      return;
-    }
-    case ExprKind::Continue: {
-      const ExprContinue& e = cast<ExprContinue>(expr);
-      print(e.continue_token, out);
-      print_opt(e.label, out);
-      return;
-    }
-    case ExprKind::Field: {
-      const ExprField& e = cast<ExprField>(expr);
-      print(*e.base, out);
-      print(e.dot, out);
-      print(e.member, out);
-      return;
-    }
-    case ExprKind::ForLoop: {
-      const ExprForLoop& e = cast<ExprForLoop>(expr);
-      print_opt(e.label, out);
-      print(e.for_token, out);
-      print(*e.pat, out);
-      print(e.in_token, out);
-      print(*e.expr, out);
-      print(e.body, out);
-      return;
-    }
-    case ExprKind::Group: {
-      const ExprGroup& e = cast<ExprGroup>(expr);
-      open(e.group, out);
-      print(*e.expr, out);
-      close(e.group, out);
-      return;
-    }
-    case ExprKind::If: {
-      const ExprIf& e = cast<ExprIf>(expr);
-      print(e.if_token, out);
-      print(*e.cond, out);
-      print(e.then_branch, out);
-      print_opt(e.else_token, out);
-      print_box(e.else_branch, out);
-      return;
-    }
-    case ExprKind::Index: {
-      const ExprIndex& e = cast<ExprIndex>(expr);
-      print(*e.expr, out);
-      open(e.bracket, out);
-      print(*e.index, out);
-      close(e.bracket, out);
-      return;
-    }
-    case ExprKind::Infer:
-      print(cast<ExprInfer>(expr).underscore, out);
-      return;
-    case ExprKind::Let: {
-      const ExprLet& e = cast<ExprLet>(expr);
-      print(e.let_token, out);
-      print(*e.pat, out);
-      print(e.eq, out);
-      print(*e.expr, out);
-      return;
-    }
-    case ExprKind::Lit:
-      print(cast<ExprLit>(expr).lit, out);
-      return;
-    case ExprKind::Loop: {
-      const ExprLoop& e = cast<ExprLoop>(expr);
-      print_opt(e.label, out);
-      print(e.loop_token, out);
-      print(e.body, out);
-      return;
-    }
-    case ExprKind::Macro:
-      print(cast<ExprMacro>(expr).mac, out);
-      return;
-    case ExprKind::Match: {
-      const ExprMatch& e = cast<ExprMatch>(expr);
-      print(e.match_token, out);
-      print(*e.expr, out);
-      open(e.brace, out);
-      print_attributes(e.inner_attrs, out);
-      for (const Arm& a : e.arms) print(a, out);
-      close(e.brace, out);
-      return;
-    }
-    case ExprKind::MethodCall: {
-      const ExprMethodCall& e = cast<ExprMethodCall>(expr);
-      print(*e.receiver, out);
-      print(e.dot, out);
-      print(e.method, out);
-      print_box(e.turbofish, out);
-      open(e.paren, out);
-      print_punctuated(e.args, out);
-      close(e.paren, out);
-      return;
-    }
-    case ExprKind::Paren: {
-      const ExprParen& e = cast<ExprParen>(expr);
-      open(e.paren, out);
-      print(*e.expr, out);
-      close(e.paren, out);
-      return;
-    }
-    case ExprKind::Path: {
-      const ExprPath& e = cast<ExprPath>(expr);
-      print_qpath(e.qself, e.path, out);
-      return;
-    }
-    case ExprKind::Range: {
-      const ExprRange& e = cast<ExprRange>(expr);
-      print_box(e.start, out);
-      print(e.limits, out);
-      print_box(e.end, out);
-      return;
-    }
-    case ExprKind::RawAddr: {
-      const ExprRawAddr& e = cast<ExprRawAddr>(expr);
-      print(e.and_token, out);
-      print(e.raw_token, out);
-      print(e.mutability, out);
-      print(*e.expr, out);
-      return;
-    }
-    case ExprKind::Reference: {
-      const ExprReference& e = cast<ExprReference>(expr);
-      print(e.and_token, out);
-      print_opt(e.mut_token, out);
-      print(*e.expr, out);
-      return;
-    }
-    case ExprKind::Repeat: {
-      const ExprRepeat& e = cast<ExprRepeat>(expr);
-      open(e.bracket, out);
-      print(*e.expr, out);
-      print(e.semi, out);
-      print(*e.len, out);
-      close(e.bracket, out);
-      return;
-    }
-    case ExprKind::Return: {
-      const ExprReturn& e = cast<ExprReturn>(expr);
-      print(e.return_token, out);
-      print_box(e.expr, out);
-      return;
-    }
-    case ExprKind::Struct: {
-      const ExprStruct& e = cast<ExprStruct>(expr);
-      print_qpath(e.qself, e.path, out);
-      open(e.brace, out);
-      print_punctuated(e.fields, out, [](const FieldValue& f, TokenSink& o) { print(f, o); });
-      print_opt(e.dot2, out);
-      print_box(e.rest, out);
-      close(e.brace, out);
-      return;
-    }
-    case ExprKind::Try: {
-      const ExprTry& e = cast<ExprTry>(expr);
-      print(*e.expr, out);
-      print(e.question, out);
-      return;
-    }
-    case ExprKind::TryBlock: {
-      const ExprTryBlock& e = cast<ExprTryBlock>(expr);
-      print(e.try_token, out);
-      print(e.block, out);
-      return;
-    }
-    case ExprKind::Tuple: {
-      const ExprTuple& e = cast<ExprTuple>(expr);
-      open(e.paren, out);
-      print_punctuated(e.elems, out);
-      close(e.paren, out);
-      return;
-    }
-    case ExprKind::Unary: {
-      const ExprUnary& e = cast<ExprUnary>(expr);
-      print(e.op_token, out);
-      print(*e.expr, out);
-      return;
-    }
-    case ExprKind::Unsafe: {
-      const ExprUnsafe& e = cast<ExprUnsafe>(expr);
-      print(e.unsafe_token, out);
-      print(e.block, out);
-      return;
-    }
-    case ExprKind::While: {
-      const ExprWhile& e = cast<ExprWhile>(expr);
-      print_opt(e.label, out);
-      print(e.while_token, out);
-      print(*e.cond, out);
-      print(e.body, out);
-      return;
-    }
-    case ExprKind::Yield: {
-      const ExprYield& e = cast<ExprYield>(expr);
-      print(e.yield_token, out);
-      print_box(e.expr, out);
-      return;
-    }
-    case ExprKind::Verbatim:
-      out.append(cast<ExprVerbatim>(expr).tokens);
-      return;
+#define CM_EXPR_KIND(Kind, Struct, hook) \
+  case ExprKind::Kind:                   \
+    return print_##hook(cast<Struct>(expr), out);
+#include "src/syntax/node_kind.def"
   }
 }
 
+static void print_local(const Local& s, TokenSink& out) {
+  print_attributes(s.attrs, out);
+  print(s.let_token, out);
+  print(*s.pat, out);
+  print_opt(s.colon, out);
+  print_box(s.ty, out);
+  print_opt(s.eq, out);
+  print_box(s.init, out);
+  print_opt(s.else_token, out);
+  print_box(s.diverge, out);
+  print(s.semi, out);
+}
+
+static void print_stmt_item(const StmtItem& n, TokenSink& out) { print(*n.item, out); }
+
+static void print_stmt_expr(const StmtExpr& s, TokenSink& out) {
+  print(*s.expr, out);
+  print_opt(s.semi, out);
+}
+
+static void print_stmt_macro(const StmtMacro& s, TokenSink& out) {
+  print_attributes(s.attrs, out);
+  print(s.mac, out);
+  print_opt(s.semi, out);
+}
+
+static void print_stmt_empty(const StmtEmpty& n, TokenSink& out) { print(n.semi, out); }
+
 void print(const Stmt& stmt, TokenSink& out) {
   switch (stmt.kind) {
-    case StmtKind::Local: {
-      const Local& s = cast<Local>(stmt);
-      print_attributes(s.attrs, out);
-      print(s.let_token, out);
-      print(*s.pat, out);
-      print_opt(s.colon, out);
-      print_box(s.ty, out);
-      print_opt(s.eq, out);
-      print_box(s.init, out);
-      print_opt(s.else_token, out);
-      print_box(s.diverge, out);
-      print(s.semi, out);
-      return;
-    }
-    case StmtKind::Item:
-      print(*cast<StmtItem>(stmt).item, out);
-      return;
-    case StmtKind::Expr: {
-      const StmtExpr& s = cast<StmtExpr>(stmt);
-      print(*s.expr, out);
-      print_opt(s.semi, out);
-      return;
-    }
-    case StmtKind::Macro: {
-      const StmtMacro& s = cast<StmtMacro>(stmt);
-      print_attributes(s.attrs, out);
-      print(s.mac, out);
-      print_opt(s.semi, out);
-      return;
-    }
-    case StmtKind::Empty:
-      print(cast<StmtEmpty>(stmt).semi, out);
-      return;
+#define CM_STMT_KIND(Kind, Struct, hook) \
+  case StmtKind::Kind:                   \
+    return print_##hook(cast<Struct>(stmt), out);
+#include "src/syntax/node_kind.def"
   }
 }
 
 // ---------------------------------------------------------------------------
 // Patterns
 
+static void print_pat_const(const PatConst& p, TokenSink& out) {
+  print(p.const_token, out);
+  print(p.block, out);
+}
+
+static void print_pat_group(const PatGroup& p, TokenSink& out) {
+  open(p.group, out);
+  print(*p.pat, out);
+  close(p.group, out);
+}
+
+static void print_pat_ident(const PatIdent& p, TokenSink& out) {
+  print_opt(p.ref_token, out);
+  print_opt(p.mut_token, out);
+  print(p.ident, out);
+  print_opt(p.at, out);
+  print_box(p.subpat, out);
+}
+
+static void print_pat_lit(const PatLit& n, TokenSink& out) { print(*n.expr, out); }
+
+static void print_pat_macro(const PatMacro& n, TokenSink& out) { print(n.mac, out); }
+
+static void print_pat_or(const PatOr& p, TokenSink& out) {
+  print_opt(p.leading_vert, out);
+  print_punctuated(p.cases, out);
+}
+
+static void print_pat_paren(const PatParen& p, TokenSink& out) {
+  open(p.paren, out);
+  print(*p.pat, out);
+  close(p.paren, out);
+}
+
+static void print_pat_path(const PatPath& p, TokenSink& out) { print_qpath(p.qself, p.path, out); }
+
+static void print_pat_range(const PatRange& p, TokenSink& out) {
+  print_box(p.start, out);
+  print(p.limits, out);
+  print_box(p.end, out);
+}
+
+static void print_pat_reference(const PatReference& p, TokenSink& out) {
+  print(p.and_token, out);
+  print_opt(p.mut_token, out);
+  print(*p.pat, out);
+}
+
+static void print_pat_rest(const PatRest& n, TokenSink& out) { print(n.dot2, out); }
+
+static void print_pat_slice(const PatSlice& p, TokenSink& out) {
+  open(p.bracket, out);
+  print_punctuated(p.elems, out);
+  close(p.bracket, out);
+}
+
+static void print_pat_struct(const PatStruct& p, TokenSink& out) {
+  print_qpath(p.qself, p.path, out);
+  open(p.brace, out);
+  print_punctuated(p.fields, out, [](const FieldPat& f, TokenSink& o) { print(f, o); });
+  print_attributes(p.rest_attrs, out);
+  print_opt(p.rest, out);
+  close(p.brace, out);
+}
+
+static void print_pat_tuple(const PatTuple& p, TokenSink& out) {
+  open(p.paren, out);
+  print_punctuated(p.elems, out);
+  close(p.paren, out);
+}
+
+static void print_pat_tuple_struct(const PatTupleStruct& p, TokenSink& out) {
+  print_qpath(p.qself, p.path, out);
+  open(p.paren, out);
+  print_punctuated(p.elems, out);
+  close(p.paren, out);
+}
+
+static void print_pat_verbatim(const PatVerbatim& n, TokenSink& out) { out.append(n.tokens); }
+
+static void print_pat_wild(const PatWild& n, TokenSink& out) { print(n.underscore, out); }
+
 void print(const Pat& pat, TokenSink& out) {
   switch (pat.kind) {
-    case PatKind::Const: {
-      const PatConst& p = cast<PatConst>(pat);
-      print(p.const_token, out);
-      print(p.block, out);
-      return;
-    }
-    case PatKind::Group: {
-      const PatGroup& p = cast<PatGroup>(pat);
-      open(p.group, out);
-      print(*p.pat, out);
-      close(p.group, out);
-      return;
-    }
-    case PatKind::Ident: {
-      const PatIdent& p = cast<PatIdent>(pat);
-      print_opt(p.ref_token, out);
-      print_opt(p.mut_token, out);
-      print(p.ident, out);
-      print_opt(p.at, out);
-      print_box(p.subpat, out);
-      return;
-    }
-    case PatKind::Lit:
-      print(*cast<PatLit>(pat).expr, out);
-      return;
-    case PatKind::Macro:
-      print(cast<PatMacro>(pat).mac, out);
-      return;
-    case PatKind::Or: {
-      const PatOr& p = cast<PatOr>(pat);
-      print_opt(p.leading_vert, out);
-      print_punctuated(p.cases, out);
-      return;
-    }
-    case PatKind::Paren: {
-      const PatParen& p = cast<PatParen>(pat);
-      open(p.paren, out);
-      print(*p.pat, out);
-      close(p.paren, out);
-      return;
-    }
-    case PatKind::Path: {
-      const PatPath& p = cast<PatPath>(pat);
-      print_qpath(p.qself, p.path, out);
-      return;
-    }
-    case PatKind::Range: {
-      const PatRange& p = cast<PatRange>(pat);
-      print_box(p.start, out);
-      print(p.limits, out);
-      print_box(p.end, out);
-      return;
-    }
-    case PatKind::Reference: {
-      const PatReference& p = cast<PatReference>(pat);
-      print(p.and_token, out);
-      print_opt(p.mut_token, out);
-      print(*p.pat, out);
-      return;
-    }
-    case PatKind::Rest:
-      print(cast<PatRest>(pat).dot2, out);
-      return;
-    case PatKind::Slice: {
-      const PatSlice& p = cast<PatSlice>(pat);
-      open(p.bracket, out);
-      print_punctuated(p.elems, out);
-      close(p.bracket, out);
-      return;
-    }
-    case PatKind::Struct: {
-      const PatStruct& p = cast<PatStruct>(pat);
-      print_qpath(p.qself, p.path, out);
-      open(p.brace, out);
-      print_punctuated(p.fields, out, [](const FieldPat& f, TokenSink& o) { print(f, o); });
-      print_attributes(p.rest_attrs, out);
-      print_opt(p.rest, out);
-      close(p.brace, out);
-      return;
-    }
-    case PatKind::Tuple: {
-      const PatTuple& p = cast<PatTuple>(pat);
-      open(p.paren, out);
-      print_punctuated(p.elems, out);
-      close(p.paren, out);
-      return;
-    }
-    case PatKind::TupleStruct: {
-      const PatTupleStruct& p = cast<PatTupleStruct>(pat);
-      print_qpath(p.qself, p.path, out);
-      open(p.paren, out);
-      print_punctuated(p.elems, out);
-      close(p.paren, out);
-      return;
-    }
-    case PatKind::Verbatim:
-      out.append(cast<PatVerbatim>(pat).tokens);
-      return;
-    case PatKind::Wild:
-      print(cast<PatWild>(pat).underscore, out);
-      return;
+#define CM_PAT_KIND(Kind, Struct, hook) \
+  case PatKind::Kind:                   \
+    return print_##hook(cast<Struct>(pat), out);
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -1064,6 +1007,166 @@ void print(const Signature& sig, TokenSink& out) {
   print_where_clause(sig.generics.where_clause, out);
 }
 
+static void print_item_const(const ItemConst& i, TokenSink& out) {
+  print_opt(i.default_token, out);
+  print(i.const_token, out);
+  print(i.ident, out);
+  print_generic_params(i.generics, out);
+  print(i.colon, out);
+  print(*i.ty, out);
+  print_opt(i.eq, out);
+  print_box(i.expr, out);
+  print_where_clause(i.generics.where_clause, out);
+  print(i.semi, out);
+}
+
+static void print_item_enum(const ItemEnum& i, TokenSink& out) {
+  print(i.enum_token, out);
+  print(i.ident, out);
+  print_generic_params(i.generics, out);
+  print_where_clause(i.generics.where_clause, out);
+  open(i.brace, out);
+  print_punctuated(i.variants, out, [](const Variant& v, TokenSink& o) { print(v, o); });
+  close(i.brace, out);
+}
+
+static void print_item_extern_crate(const ItemExternCrate& i, TokenSink& out) {
+  print(i.extern_token, out);
+  print(i.crate_token, out);
+  print(i.ident, out);
+  print_opt(i.as_token, out);
+  print_opt(i.rename, out);
+  print(i.semi, out);
+}
+
+static void print_item_fn(const ItemFn& i, TokenSink& out) {
+  print_opt(i.default_token, out);
+  print(i.sig, out);
+  if (i.block_group) open(*i.block_group, out);
+  print_box(i.block, out);
+  if (i.block_group) close(*i.block_group, out);
+  print_opt(i.semi, out);
+}
+
+static void print_item_foreign_mod(const ItemForeignMod& i, TokenSink& out) {
+  print_opt(i.unsafe_token, out);
+  print(i.abi, out);
+  print_items_body(i.brace, i.inner_attrs, i.items, out);
+}
+
+static void print_item_impl(const ItemImpl& i, TokenSink& out) {
+  print_opt(i.default_token, out);
+  print_opt(i.unsafe_token, out);
+  print(i.impl_token, out);
+  print_generic_params(i.generics, out);
+  print_opt(i.const_token, out);
+  print_opt(i.negative, out);
+  if (i.trait_group) open(*i.trait_group, out);
+  if (i.trait_path) print(*i.trait_path, out);
+  if (i.trait_group) close(*i.trait_group, out);
+  print_opt(i.for_token, out);
+  print(*i.self_ty, out);
+  print_where_clause(i.generics.where_clause, out);
+  print_items_body(i.brace, i.inner_attrs, i.items, out);
+}
+
+static void print_item_macro(const ItemMacro& i, TokenSink& out) {
+  print(i.mac.path, out);
+  print(i.mac.bang, out);
+  print_opt(i.ident, out);
+  open(i.mac.delimiter, out);
+  out.append(i.mac.tokens);
+  close(i.mac.delimiter, out);
+  print_opt(i.semi, out);
+}
+
+static void print_item_mod(const ItemMod& i, TokenSink& out) {
+  print_opt(i.unsafe_token, out);
+  print(i.mod_token, out);
+  print(i.ident, out);
+  if (i.brace) print_items_body(*i.brace, i.inner_attrs, i.items, out);
+  print_opt(i.semi, out);
+}
+
+static void print_item_static(const ItemStatic& i, TokenSink& out) {
+  print_opt(i.safety, out);
+  print(i.static_token, out);
+  print_opt(i.mut_token, out);
+  print(i.ident, out);
+  print(i.colon, out);
+  print(*i.ty, out);
+  print_opt(i.eq, out);
+  print_box(i.expr, out);
+  print(i.semi, out);
+}
+
+static void print_item_struct(const ItemStruct& i, TokenSink& out) {
+  print(i.struct_token, out);
+  print(i.ident, out);
+  print_generic_params(i.generics, out);
+  if (i.fields.kind == Fields::Kind::Named) {
+    print_where_clause(i.generics.where_clause, out);
+    print_fields_body(i.fields, out);
+  } else {
+    print_fields_body(i.fields, out);
+    print_where_clause(i.generics.where_clause, out);
+  }
+  print_opt(i.semi, out);
+}
+
+static void print_item_trait(const ItemTrait& i, TokenSink& out) {
+  print_opt(i.unsafe_token, out);
+  print_opt(i.auto_token, out);
+  print(i.trait_token, out);
+  print(i.ident, out);
+  print_generic_params(i.generics, out);
+  print_opt(i.colon, out);
+  print(i.supertraits, out);
+  print_where_clause(i.generics.where_clause, out);
+  print_items_body(i.brace, i.inner_attrs, i.items, out);
+}
+
+static void print_item_trait_alias(const ItemTraitAlias& i, TokenSink& out) {
+  print(i.trait_token, out);
+  print(i.ident, out);
+  print_generic_params(i.generics, out);
+  print(i.eq, out);
+  print(i.bounds, out);
+  print_where_clause(i.generics.where_clause, out);
+  print(i.semi, out);
+}
+
+static void print_item_type(const ItemType& i, TokenSink& out) {
+  print_opt(i.default_token, out);
+  print(i.type_token, out);
+  print(i.ident, out);
+  print_generic_params(i.generics, out);
+  print_opt(i.colon, out);
+  print(i.bounds, out);
+  print_where_clause(i.generics.where_clause, out);
+  print_opt(i.eq, out);
+  print_box(i.ty, out);
+  print_where_clause(i.where_after, out);
+  print(i.semi, out);
+}
+
+static void print_item_union(const ItemUnion& i, TokenSink& out) {
+  print(i.union_token, out);
+  print(i.ident, out);
+  print_generic_params(i.generics, out);
+  print_where_clause(i.generics.where_clause, out);
+  print_fields_body(i.fields, out);
+}
+
+static void print_item_use(const ItemUse& i, TokenSink& out) {
+  print(i.use_token, out);
+  print_opt(i.leading_colon, out);
+  print(i.tree, out);
+  print(i.semi, out);
+}
+
+static void print_item_verbatim(const ItemVerbatim&, TokenSink&) {}
+
 void print(const Item& item, TokenSink& out) {
   if (item.kind == ItemKind::Verbatim) {
     out.append(cast<ItemVerbatim>(item).tokens);
@@ -1071,181 +1174,10 @@ void print(const Item& item, TokenSink& out) {
   }
   print_item_head(item, out);
   switch (item.kind) {
-    case ItemKind::Const: {
-      const ItemConst& i = cast<ItemConst>(item);
-      print_opt(i.default_token, out);
-      print(i.const_token, out);
-      print(i.ident, out);
-      print_generic_params(i.generics, out);
-      print(i.colon, out);
-      print(*i.ty, out);
-      print_opt(i.eq, out);
-      print_box(i.expr, out);
-      print_where_clause(i.generics.where_clause, out);
-      print(i.semi, out);
-      return;
-    }
-    case ItemKind::Enum: {
-      const ItemEnum& i = cast<ItemEnum>(item);
-      print(i.enum_token, out);
-      print(i.ident, out);
-      print_generic_params(i.generics, out);
-      print_where_clause(i.generics.where_clause, out);
-      open(i.brace, out);
-      print_punctuated(i.variants, out, [](const Variant& v, TokenSink& o) { print(v, o); });
-      close(i.brace, out);
-      return;
-    }
-    case ItemKind::ExternCrate: {
-      const ItemExternCrate& i = cast<ItemExternCrate>(item);
-      print(i.extern_token, out);
-      print(i.crate_token, out);
-      print(i.ident, out);
-      print_opt(i.as_token, out);
-      print_opt(i.rename, out);
-      print(i.semi, out);
-      return;
-    }
-    case ItemKind::Fn: {
-      const ItemFn& i = cast<ItemFn>(item);
-      print_opt(i.default_token, out);
-      print(i.sig, out);
-      if (i.block_group) open(*i.block_group, out);
-      print_box(i.block, out);
-      if (i.block_group) close(*i.block_group, out);
-      print_opt(i.semi, out);
-      return;
-    }
-    case ItemKind::ForeignMod: {
-      const ItemForeignMod& i = cast<ItemForeignMod>(item);
-      print_opt(i.unsafe_token, out);
-      print(i.abi, out);
-      print_items_body(i.brace, i.inner_attrs, i.items, out);
-      return;
-    }
-    case ItemKind::Impl: {
-      const ItemImpl& i = cast<ItemImpl>(item);
-      print_opt(i.default_token, out);
-      print_opt(i.unsafe_token, out);
-      print(i.impl_token, out);
-      print_generic_params(i.generics, out);
-      print_opt(i.const_token, out);
-      print_opt(i.negative, out);
-      if (i.trait_group) open(*i.trait_group, out);
-      if (i.trait_path) print(*i.trait_path, out);
-      if (i.trait_group) close(*i.trait_group, out);
-      print_opt(i.for_token, out);
-      print(*i.self_ty, out);
-      print_where_clause(i.generics.where_clause, out);
-      print_items_body(i.brace, i.inner_attrs, i.items, out);
-      return;
-    }
-    case ItemKind::Macro: {
-      const ItemMacro& i = cast<ItemMacro>(item);
-      print(i.mac.path, out);
-      print(i.mac.bang, out);
-      print_opt(i.ident, out);
-      open(i.mac.delimiter, out);
-      out.append(i.mac.tokens);
-      close(i.mac.delimiter, out);
-      print_opt(i.semi, out);
-      return;
-    }
-    case ItemKind::Mod: {
-      const ItemMod& i = cast<ItemMod>(item);
-      print_opt(i.unsafe_token, out);
-      print(i.mod_token, out);
-      print(i.ident, out);
-      if (i.brace) print_items_body(*i.brace, i.inner_attrs, i.items, out);
-      print_opt(i.semi, out);
-      return;
-    }
-    case ItemKind::Static: {
-      const ItemStatic& i = cast<ItemStatic>(item);
-      print_opt(i.safety, out);
-      print(i.static_token, out);
-      print_opt(i.mut_token, out);
-      print(i.ident, out);
-      print(i.colon, out);
-      print(*i.ty, out);
-      print_opt(i.eq, out);
-      print_box(i.expr, out);
-      print(i.semi, out);
-      return;
-    }
-    case ItemKind::Struct: {
-      const ItemStruct& i = cast<ItemStruct>(item);
-      print(i.struct_token, out);
-      print(i.ident, out);
-      print_generic_params(i.generics, out);
-      if (i.fields.kind == Fields::Kind::Named) {
-        print_where_clause(i.generics.where_clause, out);
-        print_fields_body(i.fields, out);
-      } else {
-        print_fields_body(i.fields, out);
-        print_where_clause(i.generics.where_clause, out);
-      }
-      print_opt(i.semi, out);
-      return;
-    }
-    case ItemKind::Trait: {
-      const ItemTrait& i = cast<ItemTrait>(item);
-      print_opt(i.unsafe_token, out);
-      print_opt(i.auto_token, out);
-      print(i.trait_token, out);
-      print(i.ident, out);
-      print_generic_params(i.generics, out);
-      print_opt(i.colon, out);
-      print(i.supertraits, out);
-      print_where_clause(i.generics.where_clause, out);
-      print_items_body(i.brace, i.inner_attrs, i.items, out);
-      return;
-    }
-    case ItemKind::TraitAlias: {
-      const ItemTraitAlias& i = cast<ItemTraitAlias>(item);
-      print(i.trait_token, out);
-      print(i.ident, out);
-      print_generic_params(i.generics, out);
-      print(i.eq, out);
-      print(i.bounds, out);
-      print_where_clause(i.generics.where_clause, out);
-      print(i.semi, out);
-      return;
-    }
-    case ItemKind::Type: {
-      const ItemType& i = cast<ItemType>(item);
-      print_opt(i.default_token, out);
-      print(i.type_token, out);
-      print(i.ident, out);
-      print_generic_params(i.generics, out);
-      print_opt(i.colon, out);
-      print(i.bounds, out);
-      print_where_clause(i.generics.where_clause, out);
-      print_opt(i.eq, out);
-      print_box(i.ty, out);
-      print_where_clause(i.where_after, out);
-      print(i.semi, out);
-      return;
-    }
-    case ItemKind::Union: {
-      const ItemUnion& i = cast<ItemUnion>(item);
-      print(i.union_token, out);
-      print(i.ident, out);
-      print_generic_params(i.generics, out);
-      print_where_clause(i.generics.where_clause, out);
-      print_fields_body(i.fields, out);
-      return;
-    }
-    case ItemKind::Use: {
-      const ItemUse& i = cast<ItemUse>(item);
-      print(i.use_token, out);
-      print_opt(i.leading_colon, out);
-      print(i.tree, out);
-      print(i.semi, out);
-      return;
-    }
-    case ItemKind::Verbatim:
-      return;
+#define CM_ITEM_KIND(Kind, Struct, hook) \
+  case ItemKind::Kind:                   \
+    return print_##hook(cast<Struct>(item), out);
+#include "src/syntax/node_kind.def"
   }
 }
 

@@ -37,7 +37,7 @@ void print(const GenericParam& param, TokenSink& out);
 // `<...>` with the lifetime parameters first; nothing when there is no `<`.
 void print_generic_params(const Generics& generics, TokenSink& out);
 // Nothing when the clause is absent or has no predicates.
-void print_where_clause(const std::optional<WhereClause>& clause, TokenSink& out);
+void print_where_clause(const Optional<WhereClause>& clause, TokenSink& out);
 void print(const WherePredicate& pred, TokenSink& out);
 
 void print(const Expr& expr, TokenSink& out);

@@ -32,12 +32,15 @@ void visit_items(VisitorMut& v, List<Box<Item>>& items) {
   for (Box<Item>& i : items) v.visit_item(*i);
 }
 
-void visit_qpath(VisitorMut& v, std::optional<QSelf>& qself, Path& path) {
+void visit_qpath(VisitorMut& v, Optional<QSelf>& qself, Path& path) {
   if (qself) v.visit_qself(*qself);
   v.visit_path(path);
 }
 
 }  // namespace
+
+// The visitor's vtable and its default hooks are emitted here only.
+VisitorMut::~VisitorMut() = default;
 
 // ---------------------------------------------------------------------------
 // Paths, types, generics, attributes
@@ -78,37 +81,41 @@ void walk_parenthesized_generic_arguments(VisitorMut& v, ParenthesizedGenericArg
 
 void walk_generic_argument(VisitorMut& v, GenericArgument& node) {
   switch (node.kind) {
-    case GenericArgumentKind::Lifetime:
-      v.visit_lifetime_token(cast<GenericArgumentLifetime>(node).lifetime);
-      break;
-    case GenericArgumentKind::Type:
-      v.visit_type(*cast<GenericArgumentType>(node).ty);
-      break;
-    case GenericArgumentKind::Const:
-      v.visit_expr(*cast<GenericArgumentConst>(node).expr);
-      break;
-    case GenericArgumentKind::AssocType: {
-      AssocType& a = cast<AssocType>(node);
-      v.visit_ident(a.ident);
-      if (a.generics) v.visit_angle_bracketed_generic_arguments(*a.generics);
-      v.visit_type(*a.ty);
-      break;
-    }
-    case GenericArgumentKind::AssocConst: {
-      AssocConst& a = cast<AssocConst>(node);
-      v.visit_ident(a.ident);
-      if (a.generics) v.visit_angle_bracketed_generic_arguments(*a.generics);
-      v.visit_expr(*a.value);
-      break;
-    }
-    case GenericArgumentKind::Constraint: {
-      Constraint& c = cast<Constraint>(node);
-      v.visit_ident(c.ident);
-      if (c.generics) v.visit_angle_bracketed_generic_arguments(*c.generics);
-      visit_bounds(v, c.bounds);
-      break;
-    }
+#define CM_GENERIC_ARGUMENT_KIND(Kind, Struct, hook) \
+  case GenericArgumentKind::Kind:                    \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
+}
+
+void walk_generic_argument_lifetime(VisitorMut& v, GenericArgumentLifetime& node) {
+  v.visit_lifetime_token(node.lifetime);
+}
+
+void walk_generic_argument_type(VisitorMut& v, GenericArgumentType& node) {
+  v.visit_type(*node.ty);
+}
+
+void walk_generic_argument_const(VisitorMut& v, GenericArgumentConst& node) {
+  v.visit_expr(*node.expr);
+}
+
+void walk_assoc_type(VisitorMut& v, AssocType& node) {
+  v.visit_ident(node.ident);
+  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
+  v.visit_type(*node.ty);
+}
+
+void walk_assoc_const(VisitorMut& v, AssocConst& node) {
+  v.visit_ident(node.ident);
+  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
+  v.visit_expr(*node.value);
+}
+
+void walk_constraint(VisitorMut& v, Constraint& node) {
+  v.visit_ident(node.ident);
+  if (node.generics) v.visit_angle_bracketed_generic_arguments(*node.generics);
+  visit_bounds(v, node.bounds);
 }
 
 void walk_qself(VisitorMut& v, QSelf& node) {
@@ -124,36 +131,10 @@ void walk_return_type(VisitorMut& v, ReturnType& node) {
 
 void walk_type(VisitorMut& v, Type& node) {
   switch (node.kind) {
-    case TypeKind::Array:
-      return v.visit_type_array(cast<TypeArray>(node));
-    case TypeKind::BareFn:
-      return v.visit_type_bare_fn(cast<TypeBareFn>(node));
-    case TypeKind::Group:
-      return v.visit_type_group(cast<TypeGroup>(node));
-    case TypeKind::ImplTrait:
-      return v.visit_type_impl_trait(cast<TypeImplTrait>(node));
-    case TypeKind::Infer:
-      return v.visit_type_infer(cast<TypeInfer>(node));
-    case TypeKind::Macro:
-      return v.visit_type_macro(cast<TypeMacro>(node));
-    case TypeKind::Never:
-      return v.visit_type_never(cast<TypeNever>(node));
-    case TypeKind::Paren:
-      return v.visit_type_paren(cast<TypeParen>(node));
-    case TypeKind::Path:
-      return v.visit_type_path(cast<TypePath>(node));
-    case TypeKind::Ptr:
-      return v.visit_type_ptr(cast<TypePtr>(node));
-    case TypeKind::Reference:
-      return v.visit_type_reference(cast<TypeReference>(node));
-    case TypeKind::Slice:
-      return v.visit_type_slice(cast<TypeSlice>(node));
-    case TypeKind::TraitObject:
-      return v.visit_type_trait_object(cast<TypeTraitObject>(node));
-    case TypeKind::Tuple:
-      return v.visit_type_tuple(cast<TypeTuple>(node));
-    case TypeKind::Verbatim:
-      return v.visit_type_verbatim(cast<TypeVerbatim>(node));
+#define CM_TYPE_KIND(Kind, Struct, hook) \
+  case TypeKind::Kind:                   \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -188,6 +169,9 @@ void walk_type_macro(VisitorMut& v, TypeMacro& node) { v.visit_macro(node.mac); 
 
 void walk_type_never(VisitorMut&, TypeNever&) {}
 
+// Tokens kept verbatim are not walked, here nor in the other families.
+void walk_type_verbatim(VisitorMut&, TypeVerbatim&) {}
+
 void walk_type_paren(VisitorMut& v, TypeParen& node) { v.visit_type(*node.elem); }
 
 void walk_type_path(VisitorMut& v, TypePath& node) { visit_qpath(v, node.qself, node.path); }
@@ -201,24 +185,24 @@ void walk_type_reference(VisitorMut& v, TypeReference& node) {
 
 void walk_type_slice(VisitorMut& v, TypeSlice& node) { v.visit_type(*node.elem); }
 
-void walk_type_trait_object(VisitorMut& v, TypeTraitObject& node) {
-  visit_bounds(v, node.bounds);
-}
+void walk_type_trait_object(VisitorMut& v, TypeTraitObject& node) { visit_bounds(v, node.bounds); }
 
 void walk_type_tuple(VisitorMut& v, TypeTuple& node) { visit_types(v, node.elems); }
 
 void walk_type_param_bound(VisitorMut& v, TypeParamBound& node) {
   switch (node.kind) {
-    case TypeParamBoundKind::Trait:
-      return v.visit_trait_bound(cast<TraitBound>(node));
-    case TypeParamBoundKind::Lifetime:
-      return v.visit_lifetime_token(cast<LifetimeBound>(node).lifetime);
-    case TypeParamBoundKind::PreciseCapture:
-      return v.visit_precise_capture(cast<PreciseCapture>(node));
-    case TypeParamBoundKind::Verbatim:
-      return;
+#define CM_TYPE_PARAM_BOUND_KIND(Kind, Struct, hook) \
+  case TypeParamBoundKind::Kind:                     \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
 }
+
+void walk_lifetime_bound(VisitorMut& v, LifetimeBound& node) {
+  v.visit_lifetime_token(node.lifetime);
+}
+
+void walk_bound_verbatim(VisitorMut&, BoundVerbatim&) {}
 
 void walk_trait_bound(VisitorMut& v, TraitBound& node) {
   if (node.lifetimes) v.visit_bound_lifetimes(*node.lifetimes);
@@ -243,12 +227,10 @@ void walk_generics(VisitorMut& v, Generics& node) {
 
 void walk_generic_param(VisitorMut& v, GenericParam& node) {
   switch (node.kind) {
-    case GenericParamKind::Lifetime:
-      return v.visit_lifetime_param(cast<LifetimeParam>(node));
-    case GenericParamKind::Type:
-      return v.visit_type_param(cast<TypeParam>(node));
-    case GenericParamKind::Const:
-      return v.visit_const_param(cast<ConstParam>(node));
+#define CM_GENERIC_PARAM_KIND(Kind, Struct, hook) \
+  case GenericParamKind::Kind:                    \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -278,10 +260,10 @@ void walk_where_clause(VisitorMut& v, WhereClause& node) {
 
 void walk_where_predicate(VisitorMut& v, WherePredicate& node) {
   switch (node.kind) {
-    case WherePredicateKind::Lifetime:
-      return v.visit_predicate_lifetime(cast<PredicateLifetime>(node));
-    case WherePredicateKind::Type:
-      return v.visit_predicate_type(cast<PredicateType>(node));
+#define CM_WHERE_PREDICATE_KIND(Kind, Struct, hook) \
+  case WherePredicateKind::Kind:                    \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -301,86 +283,10 @@ void walk_predicate_type(VisitorMut& v, PredicateType& node) {
 
 void walk_expr(VisitorMut& v, Expr& node) {
   switch (node.kind) {
-    case ExprKind::Array:
-      return v.visit_expr_array(cast<ExprArray>(node));
-    case ExprKind::Assign:
-      return v.visit_expr_assign(cast<ExprAssign>(node));
-    case ExprKind::Async:
-      return v.visit_expr_async(cast<ExprAsync>(node));
-    case ExprKind::Await:
-      return v.visit_expr_await(cast<ExprAwait>(node));
-    case ExprKind::Binary:
-      return v.visit_expr_binary(cast<ExprBinary>(node));
-    case ExprKind::Block:
-      return v.visit_expr_block(cast<ExprBlock>(node));
-    case ExprKind::Break:
-      return v.visit_expr_break(cast<ExprBreak>(node));
-    case ExprKind::Call:
-      return v.visit_expr_call(cast<ExprCall>(node));
-    case ExprKind::Cast:
-      return v.visit_expr_cast(cast<ExprCast>(node));
-    case ExprKind::Closure:
-      return v.visit_expr_closure(cast<ExprClosure>(node));
-    case ExprKind::Const:
-      return v.visit_expr_const(cast<ExprConst>(node));
-    case ExprKind::Continue:
-      return v.visit_expr_continue(cast<ExprContinue>(node));
-    case ExprKind::Field:
-      return v.visit_expr_field(cast<ExprField>(node));
-    case ExprKind::ForLoop:
-      return v.visit_expr_for_loop(cast<ExprForLoop>(node));
-    case ExprKind::Group:
-      return v.visit_expr_group(cast<ExprGroup>(node));
-    case ExprKind::If:
-      return v.visit_expr_if(cast<ExprIf>(node));
-    case ExprKind::Index:
-      return v.visit_expr_index(cast<ExprIndex>(node));
-    case ExprKind::Infer:
-      return v.visit_expr_infer(cast<ExprInfer>(node));
-    case ExprKind::Let:
-      return v.visit_expr_let(cast<ExprLet>(node));
-    case ExprKind::Lit:
-      return v.visit_expr_lit(cast<ExprLit>(node));
-    case ExprKind::Loop:
-      return v.visit_expr_loop(cast<ExprLoop>(node));
-    case ExprKind::Macro:
-      return v.visit_expr_macro(cast<ExprMacro>(node));
-    case ExprKind::Match:
-      return v.visit_expr_match(cast<ExprMatch>(node));
-    case ExprKind::MethodCall:
-      return v.visit_expr_method_call(cast<ExprMethodCall>(node));
-    case ExprKind::Paren:
-      return v.visit_expr_paren(cast<ExprParen>(node));
-    case ExprKind::Path:
-      return v.visit_expr_path(cast<ExprPath>(node));
-    case ExprKind::Range:
-      return v.visit_expr_range(cast<ExprRange>(node));
-    case ExprKind::RawAddr:
-      return v.visit_expr_raw_addr(cast<ExprRawAddr>(node));
-    case ExprKind::Reference:
-      return v.visit_expr_reference(cast<ExprReference>(node));
-    case ExprKind::Repeat:
-      return v.visit_expr_repeat(cast<ExprRepeat>(node));
-    case ExprKind::Return:
-      return v.visit_expr_return(cast<ExprReturn>(node));
-    case ExprKind::Struct:
-      return v.visit_expr_struct(cast<ExprStruct>(node));
-    case ExprKind::Try:
-      return v.visit_expr_try(cast<ExprTry>(node));
-    case ExprKind::TryBlock:
-      return v.visit_expr_try_block(cast<ExprTryBlock>(node));
-    case ExprKind::Tuple:
-      return v.visit_expr_tuple(cast<ExprTuple>(node));
-    case ExprKind::Unary:
-      return v.visit_expr_unary(cast<ExprUnary>(node));
-    case ExprKind::Unsafe:
-      return v.visit_expr_unsafe(cast<ExprUnsafe>(node));
-    case ExprKind::While:
-      return v.visit_expr_while(cast<ExprWhile>(node));
-    case ExprKind::Yield:
-      return v.visit_expr_yield(cast<ExprYield>(node));
-    case ExprKind::Verbatim:
-      return v.visit_expr_verbatim(cast<ExprVerbatim>(node));
+#define CM_EXPR_KIND(Kind, Struct, hook) \
+  case ExprKind::Kind:                   \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -500,6 +406,8 @@ void walk_expr_let(VisitorMut& v, ExprLet& node) {
 }
 
 void walk_expr_lit(VisitorMut& v, ExprLit& node) { visit_attrs(v, node.attrs); }
+
+void walk_expr_verbatim(VisitorMut&, ExprVerbatim&) {}
 
 void walk_expr_loop(VisitorMut& v, ExprLoop& node) {
   visit_attrs(v, node.attrs);
@@ -637,16 +545,10 @@ void walk_block(VisitorMut& v, Block& node) {
 
 void walk_stmt(VisitorMut& v, Stmt& node) {
   switch (node.kind) {
-    case StmtKind::Local:
-      return v.visit_local(cast<Local>(node));
-    case StmtKind::Item:
-      return v.visit_item(*cast<StmtItem>(node).item);
-    case StmtKind::Expr:
-      return v.visit_stmt_expr(cast<StmtExpr>(node));
-    case StmtKind::Macro:
-      return v.visit_stmt_macro(cast<StmtMacro>(node));
-    case StmtKind::Empty:
-      return;
+#define CM_STMT_KIND(Kind, Struct, hook) \
+  case StmtKind::Kind:                   \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -658,7 +560,11 @@ void walk_local(VisitorMut& v, Local& node) {
   visit_opt(v, node.diverge, &VisitorMut::visit_block);
 }
 
+void walk_stmt_item(VisitorMut& v, StmtItem& node) { v.visit_item(*node.item); }
+
 void walk_stmt_expr(VisitorMut& v, StmtExpr& node) { v.visit_expr(*node.expr); }
+
+void walk_stmt_empty(VisitorMut&, StmtEmpty&) {}
 
 void walk_stmt_macro(VisitorMut& v, StmtMacro& node) {
   visit_attrs(v, node.attrs);
@@ -670,40 +576,10 @@ void walk_stmt_macro(VisitorMut& v, StmtMacro& node) {
 
 void walk_pat(VisitorMut& v, Pat& node) {
   switch (node.kind) {
-    case PatKind::Const:
-      return v.visit_pat_const(cast<PatConst>(node));
-    case PatKind::Group:
-      return v.visit_pat_group(cast<PatGroup>(node));
-    case PatKind::Ident:
-      return v.visit_pat_ident(cast<PatIdent>(node));
-    case PatKind::Lit:
-      return v.visit_pat_lit(cast<PatLit>(node));
-    case PatKind::Macro:
-      return v.visit_pat_macro(cast<PatMacro>(node));
-    case PatKind::Or:
-      return v.visit_pat_or(cast<PatOr>(node));
-    case PatKind::Paren:
-      return v.visit_pat_paren(cast<PatParen>(node));
-    case PatKind::Path:
-      return v.visit_pat_path(cast<PatPath>(node));
-    case PatKind::Range:
-      return v.visit_pat_range(cast<PatRange>(node));
-    case PatKind::Reference:
-      return v.visit_pat_reference(cast<PatReference>(node));
-    case PatKind::Rest:
-      return v.visit_pat_rest(cast<PatRest>(node));
-    case PatKind::Slice:
-      return v.visit_pat_slice(cast<PatSlice>(node));
-    case PatKind::Struct:
-      return v.visit_pat_struct(cast<PatStruct>(node));
-    case PatKind::Tuple:
-      return v.visit_pat_tuple(cast<PatTuple>(node));
-    case PatKind::TupleStruct:
-      return v.visit_pat_tuple_struct(cast<PatTupleStruct>(node));
-    case PatKind::Verbatim:
-      return v.visit_pat_verbatim(cast<PatVerbatim>(node));
-    case PatKind::Wild:
-      return v.visit_pat_wild(cast<PatWild>(node));
+#define CM_PAT_KIND(Kind, Struct, hook) \
+  case PatKind::Kind:                   \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -759,43 +635,17 @@ void walk_pat_tuple_struct(VisitorMut& v, PatTupleStruct& node) {
 
 void walk_pat_wild(VisitorMut&, PatWild&) {}
 
+void walk_pat_verbatim(VisitorMut&, PatVerbatim&) {}
+
 // ---------------------------------------------------------------------------
 // Items
 
 void walk_item(VisitorMut& v, Item& node) {
   switch (node.kind) {
-    case ItemKind::Const:
-      return v.visit_item_const(cast<ItemConst>(node));
-    case ItemKind::Enum:
-      return v.visit_item_enum(cast<ItemEnum>(node));
-    case ItemKind::ExternCrate:
-      return v.visit_item_extern_crate(cast<ItemExternCrate>(node));
-    case ItemKind::Fn:
-      return v.visit_item_fn(cast<ItemFn>(node));
-    case ItemKind::ForeignMod:
-      return v.visit_item_foreign_mod(cast<ItemForeignMod>(node));
-    case ItemKind::Impl:
-      return v.visit_item_impl(cast<ItemImpl>(node));
-    case ItemKind::Macro:
-      return v.visit_item_macro(cast<ItemMacro>(node));
-    case ItemKind::Mod:
-      return v.visit_item_mod(cast<ItemMod>(node));
-    case ItemKind::Static:
-      return v.visit_item_static(cast<ItemStatic>(node));
-    case ItemKind::Struct:
-      return v.visit_item_struct(cast<ItemStruct>(node));
-    case ItemKind::Trait:
-      return v.visit_item_trait(cast<ItemTrait>(node));
-    case ItemKind::TraitAlias:
-      return v.visit_item_trait_alias(cast<ItemTraitAlias>(node));
-    case ItemKind::Type:
-      return v.visit_item_type(cast<ItemType>(node));
-    case ItemKind::Union:
-      return v.visit_item_union(cast<ItemUnion>(node));
-    case ItemKind::Use:
-      return v.visit_item_use(cast<ItemUse>(node));
-    case ItemKind::Verbatim:
-      return v.visit_item_verbatim(cast<ItemVerbatim>(node));
+#define CM_ITEM_KIND(Kind, Struct, hook) \
+  case ItemKind::Kind:                   \
+    return v.visit_##hook(cast<Struct>(node));
+#include "src/syntax/node_kind.def"
   }
 }
 
@@ -982,6 +832,8 @@ void walk_use_tree(VisitorMut& v, UseTree& node) {
       break;
   }
 }
+
+void walk_item_verbatim(VisitorMut&, ItemVerbatim&) {}
 
 void walk_file(VisitorMut& v, File& node) {
   visit_attrs(v, node.inner_attrs);

@@ -99,7 +99,7 @@ void dump_attrs(const List<Attribute>& attrs, std::string& out) {
   }
 }
 
-void dump_qpath(const std::optional<QSelf>& qself, const Path& path, std::string& out) {
+void dump_qpath(const Optional<QSelf>& qself, const Path& path, std::string& out) {
   TokenSink sink;
   if (qself) {
     sink.push(qself->lt);
@@ -142,7 +142,7 @@ void dump_member(const Member& m, std::string& out) {
   }
 }
 
-void dump_label(const std::optional<Label>& label, std::string& out) {
+void dump_label(const Optional<Label>& label, std::string& out) {
   if (label) out += "'" + std::string(label->name.ident.text) + ": ";
 }
 
@@ -239,7 +239,7 @@ void dump_expr(const Expr& expr, std::string& out) {
         }
         head.push(e.lifetimes->gt);
       }
-      for (const std::optional<Ident>* t :
+      for (const Optional<Ident>* t :
            {&e.const_token, &e.static_token, &e.async_token, &e.move_token}) {
         if (*t) head.push(**t);
       }

@@ -49,16 +49,28 @@ struct PropagatedError {
 };
 
 // A T or an Error. Converts implicitly from either, so that parsers can
-// `return value;` and `return error;` alike. A Result with an error holds a
-// default-constructed T beside it. The error is valid as long as the arena
-// that was current when it was made; a Result that outlives its arena must
-// be copied out first (entry::expand_invocation does).
+// `return value;` and `return error;` alike. The error is valid as long as
+// the arena that was current when it was made; a Result that outlives its
+// arena must be copied out first (entry::expand_invocation does).
+//
+// For a T that is a plain value (every node, Box and List is), the Result
+// is one too: the value shares its storage with nothing, is left
+// uninitialized beside an error, and copying or dropping a Result is a
+// copy or nothing. Other values get the constructors and destructor they
+// need.
 template <class T>
-class [[nodiscard]] Result {
+struct IsPlainValue {
+  static constexpr bool value = __is_trivially_copyable(T) && __has_trivial_destructor(T);
+};
+template <class T, bool = IsPlainValue<T>::value>
+class Result;
+
+template <class T>
+class [[nodiscard]] Result<T, true> {
  public:
-  Result(T value) : value_(std::move(value)) {}                  // NOLINT
-  Result(Error error) : error_(hold_error(std::move(error))) {}  // NOLINT
-  Result(PropagatedError error) : error_(error.error) {}         // NOLINT
+  Result(T value) : error_(nullptr) { new (&value_) T(value); }  // NOLINT
+  Result(Error error) : error_(hold_error(std::move(error))) {}   // NOLINT
+  Result(PropagatedError error) : error_(error.error) {}          // NOLINT
 
   bool ok() const { return error_ == nullptr; }
   T& operator*() & { return value_; }
@@ -72,8 +84,44 @@ class [[nodiscard]] Result {
   PropagatedError propagate() const { return PropagatedError{error_}; }
 
  private:
-  T value_{};
-  Error* error_ = nullptr;
+  union {
+    T value_;
+  };
+  Error* error_;
+};
+
+template <class T>
+class [[nodiscard]] Result<T, false> {
+ public:
+  Result(T value) : error_(nullptr) { new (&value_) T(std::move(value)); }  // NOLINT
+  Result(Error error) : error_(hold_error(std::move(error))) {}              // NOLINT
+  Result(PropagatedError error) : error_(error.error) {}                     // NOLINT
+  Result(Result&& other) noexcept : error_(other.error_) {
+    if (error_ == nullptr) new (&value_) T(std::move(other.value_));
+  }
+  Result(const Result& other) : error_(other.error_) {
+    if (error_ == nullptr) new (&value_) T(other.value_);
+  }
+  Result& operator=(const Result&) = delete;
+  ~Result() {
+    if (error_ == nullptr) value_.~T();
+  }
+
+  bool ok() const { return error_ == nullptr; }
+  T& operator*() & { return value_; }
+  const T& operator*() const& { return value_; }
+  T&& operator*() && { return std::move(value_); }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
+  const Error& error() const& { return *error_; }
+  Error&& error() && { return std::move(*error_); }
+  PropagatedError propagate() const { return PropagatedError{error_}; }
+
+ private:
+  union {
+    T value_;
+  };
+  Error* error_;
 };
 
 struct Unit {};

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/token/token_kind.h"
+
 namespace cm::token {
 namespace {
 
@@ -94,17 +96,9 @@ bool is_whitespace(uint32_t c) {
 
 bool is_emoji(uint32_t c) { return c >= 0x80 && c != kEof && in_table(kEmoji, c); }
 
-// The characters that are punctuation tokens, one per character.
-bool is_punct_char(int c) {
-  switch (c) {
-    case '#': case '$': case ';': case ',': case '.': case ':': case '?': case '!':
-    case '=': case '<': case '>': case '-': case '&': case '|': case '+': case '*':
-    case '/': case '^': case '%': case '@': case '~':
-      return true;
-    default:
-      return false;
-  }
-}
+// The characters that are punctuation tokens, one per character (an
+// apostrophe is the start of a lifetime or a character here, not one).
+bool is_punct_char(int c) { return c != '\'' && c >= 0 && c < 128 && token::is_punct_char(static_cast<char>(c)); }
 
 // Decodes the character at the start of `p` (valid UTF-8, at least one byte
 // available) and stores its length.
@@ -742,7 +736,7 @@ bool Lexer::lex_ident_or_prefix(size_t start, size_t* end) {
     size_t word = start + 2;
     size_t stop = eat_id_continue(next(word));
     std::string_view text = t_.substr(word, stop - word);
-    if (text == "_" || text == "crate" || text == "self" || text == "Self" || text == "super") {
+    if (token::cannot_be_raw(text)) {
       return fail("`" + std::string(text) + "` cannot be a raw identifier", start, stop);
     }
     push_ident(start, word, stop, true);
@@ -828,7 +822,7 @@ bool Lexer::lex_lifetime_or_char(size_t start, size_t* end) {
       return fail("character literal may only contain one codepoint", start, stop + 1);
     }
     std::string_view text = t_.substr(word, stop - word);
-    if (text == "_" || text == "crate" || text == "self" || text == "Self" || text == "super") {
+    if (token::cannot_be_raw(text)) {
       return fail("`" + std::string(text) + "` cannot be a raw lifetime", start, stop);
     }
     push_lifetime(start, word, stop, true);

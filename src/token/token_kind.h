@@ -1,0 +1,80 @@
+// Rust's keywords and punctuation, from the one list in token_kind.def:
+// the classes of word the lexer and the parser ask about, and the
+// characters and operators of punctuation.
+//
+// Keywords are identifiers in the token model; these answer for a non-raw
+// identifier's text (a raw identifier is never a keyword).
+#ifndef CORVELMANTA_TOKEN_TOKEN_KIND_H_
+#define CORVELMANTA_TOKEN_TOKEN_KIND_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace cm::token {
+
+// The classes of token_kind.def, as bits.
+enum KeywordClass : uint16_t {
+  Strict = 1u << 0,
+  Strict2018 = 1u << 1,
+  Reserved = 1u << 2,
+  PathWord = 1u << 3,
+  Literal = 1u << 4,
+  NoExprStart = 1u << 5,
+  ExprStart = 1u << 6,
+  Underscore = 1u << 7,
+};
+
+enum class Keyword : uint8_t {
+  None,
+#define CM_KEYWORD(Name, text, classes) Name,
+#include "src/token/token_kind.def"
+};
+
+// The keyword `word` spells, or Keyword::None.
+Keyword keyword_of(std::string_view word);
+// The classes of the keyword `word` spells; 0 for any other word.
+uint16_t keyword_classes(std::string_view word);
+
+// A keyword of any edition, reserved words and `_` included: never a name
+// (of an item, a binding, a field).
+inline bool is_keyword(std::string_view word) { return keyword_classes(word) != 0; }
+
+// Never a path segment nor a name: the strict keywords of every edition
+// but the path keywords and `true` and `false`, the reserved words but
+// `try`, and `_`. The keywords of 2018 are not: in 2015 code they are
+// names.
+inline bool is_non_path_keyword(std::string_view word) {
+  uint16_t c = keyword_classes(word);
+  return (c & Underscore) != 0 || ((c & Strict) != 0 && (c & (PathWord | Literal)) == 0) ||
+         ((c & Reserved) != 0 && (c & Strict2018) == 0);
+}
+
+// A keyword that never begins an expression (`as`, `else`, `fn`, ...).
+inline bool never_begins_expr(std::string_view word) {
+  return (keyword_classes(word) & NoExprStart) != 0;
+}
+
+// A keyword that no path begins with: one that never begins an expression,
+// or one that begins an expression of its own (`if`, `loop`, `move`, ...).
+inline bool is_expr_keyword(std::string_view word) {
+  return (keyword_classes(word) & (NoExprStart | ExprStart)) != 0;
+}
+
+// A word that may not be written raw (`r#self`): the path keywords and `_`.
+inline bool cannot_be_raw(std::string_view word) {
+  return (keyword_classes(word) & (PathWord | Underscore)) != 0;
+}
+
+// A character that is a punctuation token of its own in the proc_macro
+// interface (an apostrophe included, which joins a lifetime).
+bool is_punct_char(char c);
+
+// The length of the longest operator of token_kind.def that `text` starts
+// with: what the compiler reads as one token when its characters are
+// written together (1 for any other character, 0 for no text).
+size_t operator_length(std::string_view text);
+
+}  // namespace cm::token
+
+#endif  // CORVELMANTA_TOKEN_TOKEN_KIND_H_
