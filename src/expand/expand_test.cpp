@@ -235,7 +235,7 @@ TEST(TransformSig, Spans) {
   ASSERT_TRUE(item.has_value()) << f->error;
   auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
   Context context = Context::make_impl(*item->impl_item, NameSet());
-  ASSERT_TRUE(transform_sig(context, fn.sig, false, false, false, f->lexed.map).ok());
+  ASSERT_TRUE(transform_sig(context, fn.sig, false, false, FutureTraits{}, f->lexed.map).ok());
   token::TokenStream tokens = syntax::to_tokens(fn.sig);
   std::string spans;
   for (uint32_t i = tokens.begin_index(); i < tokens.end_index(); ++i) {
@@ -263,7 +263,7 @@ TEST(TransformSig, PredicateSpansOfGenericParameters) {
   ASSERT_TRUE(item.has_value()) << f->error;
   auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
   ASSERT_TRUE(transform_sig(Context::make_impl(*item->impl_item, NameSet()), fn.sig, false, false,
-                            false, f->lexed.map)
+                            FutureTraits{}, f->lexed.map)
                   .ok());
   const auto& preds = fn.sig.generics.where_clause->predicates;
   ASSERT_EQ(preds.size(), 2u);
