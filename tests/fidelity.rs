@@ -200,7 +200,8 @@ impl Show for Named {
 
     async fn boxed(self: Box<Self>) -> String {
         let version = self::VERSION;
-        format!("{self}{version}")
+        let nested = vec![format!("{self}{version}")];
+        nested.concat()
     }
 }
 

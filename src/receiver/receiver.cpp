@@ -1,5 +1,6 @@
 #include "src/receiver/receiver.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -218,67 +219,145 @@ bool is_named_argument(const syntax::Expr& arg, std::string_view name) {
          left->path.segments[0].ident.text == name;
 }
 
-}  // namespace
+// The changes that make the format strings of a stream name the receiver:
+// a literal's new text, and where `, __self = __self` goes (before the
+// entry at `insert_before`, the end of the macro's arguments).
+struct FormatEdits {
+  struct Literal {
+    uint32_t index;
+    std::string text;
+  };
+  std::vector<Literal> literals;
+  struct Argument {
+    uint32_t insert_before;
+    bool comma;
+    token::Span span;
+  };
+  std::vector<Argument> arguments;
+};
 
-bool name_self_in_format_string(syntax::Macro& mac) {
-  int index = format_string_index(mac.path);
-  if (index < 0) return false;
+// Reads the arguments [begin, end) of one call of a formatting macro whose
+// format string is argument `index`, and records the edits it needs.
+void format_call_edits(const TokenStream& tokens, uint32_t begin, uint32_t end, int index,
+                       FormatEdits& edits) {
+  const token::TokenBuffer& buffer = tokens.buffer();
   bool mentions_self = false;
-  for (token::TokenTreeRef tree : mac.tokens) {
-    mentions_self = mentions_self ||
-                    (tree.is_literal() && tree.text().find("{self") != std::string_view::npos);
+  for (uint32_t i = begin; i < end; ++i) {
+    const TokenEntry& e = buffer.entries[i];
+    mentions_self = mentions_self || (e.kind == TokenKind::Literal &&
+                                      buffer.text_of(e).find("{self") != std::string_view::npos);
   }
-  if (!mentions_self) return false;
+  if (!mentions_self) return;
   // The arguments, read as the macros read them: expressions separated by
   // commas. Tokens that do not read so are left to the macro.
-  TokenStream tokens = mac.tokens;
-  syntax::Cursor in(tokens);
+  TokenStream args_tokens(tokens.shared_buffer(), begin, end);
+  syntax::Cursor in(args_tokens);
   syntax::Depth depth;
   std::vector<uint32_t> starts;
   std::vector<syntax::Box<syntax::Expr>> args;
+  bool trailing_comma = false;
   while (!in.at_end()) {
     starts.push_back(in.position());
     Result<syntax::Box<syntax::Expr>> arg = syntax::parse_expr(in, depth);
-    if (!arg.ok()) return false;
+    if (!arg.ok()) return;
     args.push_back(std::move(*arg));
+    trailing_comma = false;
     if (in.at_end()) break;
-    if (!in.peek_punct(',')) return false;
+    if (!in.peek_punct(',')) return;
     in.bump_punct();
+    trailing_comma = true;
   }
-  if (args.size() <= static_cast<size_t>(index)) return false;
+  if (args.size() <= static_cast<size_t>(index)) return;
   const auto* lit = syntax::dyn_cast<syntax::ExprLit>(args[index].get());
+  // A literal argument is the one token at its start.
   if (lit == nullptr ||
       (lit->lit.kind != token::LitKind::Str && lit->lit.kind != token::LitKind::RawStr)) {
-    return false;
+    return;
   }
   std::string renamed;
-  if (!rename_self_arguments(lit->lit.text, renamed)) return false;
-  bool has_argument = false;
+  if (!rename_self_arguments(lit->lit.text, renamed)) return;
+  edits.literals.push_back({starts[index], std::move(renamed)});
   for (size_t i = static_cast<size_t>(index) + 1; i < args.size(); ++i) {
-    has_argument = has_argument || is_named_argument(*args[i], "__self");
+    // A named argument of that name is already there (`self = x`, renamed).
+    if (is_named_argument(*args[i], "__self")) return;
   }
+  edits.arguments.push_back({end, !trailing_comma, lit->lit.span});
+}
 
-  // The same trees with the format string replaced, then `, __self = __self`.
-  token::Span span = lit->lit.span;
+// The stream with the edits made; they are few, and sorted by index.
+TokenStream apply(const TokenStream& tokens, FormatEdits& edits) {
+  auto by_index = [](const auto& a, const auto& b) { return a.index < b.index; };
+  std::sort(edits.literals.begin(), edits.literals.end(), by_index);
+  std::sort(edits.arguments.begin(), edits.arguments.end(),
+            [](const auto& a, const auto& b) { return a.insert_before < b.insert_before; });
   const token::TokenBuffer& buffer = tokens.buffer();
-  uint32_t literal_at = starts[index];
   TokenSink out;
-  bool trailing_comma = false;
-  for (token::TokenTreeRef tree : tokens) {
-    if (tree.index() == literal_at) {
-      out.push_literal(renamed, lit->lit.kind, span);
-    } else {
-      out.append_tree(tree);
+  size_t next_literal = 0;
+  size_t next_argument = 0;
+  for (uint32_t i = tokens.begin_index(); i <= tokens.end_index(); ++i) {
+    while (next_argument < edits.arguments.size() &&
+           edits.arguments[next_argument].insert_before == i) {
+      const FormatEdits::Argument& arg = edits.arguments[next_argument++];
+      if (arg.comma) out.push_punct(',', token::Spacing::Alone, arg.span);
+      out.push_ident("__self", arg.span);
+      out.push_punct('=', token::Spacing::Alone, arg.span);
+      out.push(renamed_self(Ident{"self", arg.span, false}));
     }
-    trailing_comma = tree.is_punct() && buffer.entries[tree.index()].ch == ',';
+    if (i == tokens.end_index()) break;
+    const TokenEntry& e = buffer.entries[i];
+    if (next_literal < edits.literals.size() && edits.literals[next_literal].index == i) {
+      out.push_literal(edits.literals[next_literal++].text, static_cast<token::LitKind>(e.flags),
+                       e.span);
+      continue;
+    }
+    switch (e.kind) {
+      case TokenKind::Ident:
+        out.push_ident(buffer.text_of(e), e.span, e.flags != 0);
+        break;
+      case TokenKind::Punct:
+        out.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
+        break;
+      case TokenKind::Literal:
+        out.push_literal(buffer.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
+        break;
+      case TokenKind::Open:
+        out.open(static_cast<token::Delimiter>(e.flags), e.span);
+        break;
+      case TokenKind::Close:
+        out.close(e.span);
+        break;
+    }
   }
-  if (!has_argument) {
-    if (!trailing_comma) out.push_punct(',', token::Spacing::Alone, span);
-    out.push_ident("__self", span);
-    out.push_punct('=', token::Spacing::Alone, span);
-    out.push(renamed_self(Ident{"self", span, false}));
+  return out.finish();
+}
+
+}  // namespace
+
+bool name_self_in_format_string(syntax::Macro& mac) {
+  const TokenStream& tokens = mac.tokens;
+  const token::TokenBuffer& buffer = tokens.buffer();
+  FormatEdits edits;
+  int index = format_string_index(mac.path);
+  if (index >= 0) format_call_edits(tokens, tokens.begin_index(), tokens.end_index(), index, edits);
+  // Calls inside the arguments (`vec![format!("{self}")]`): a name, a lone
+  // `!` and a group, at any depth of the flat stream.
+  for (uint32_t i = tokens.begin_index(); i + 2 < tokens.end_index(); ++i) {
+    const TokenEntry& name = buffer.entries[i];
+    const TokenEntry& bang = buffer.entries[i + 1];
+    const TokenEntry& group = buffer.entries[i + 2];
+    if (name.kind != TokenKind::Ident || name.flags != 0 || bang.kind != TokenKind::Punct ||
+        bang.ch != '!' || bang.flags != 0 || group.kind != TokenKind::Open) {
+      continue;
+    }
+    syntax::Path path;
+    syntax::PathSegment segment;
+    segment.ident = Ident{std::string(buffer.text_of(name)), name.span, false};
+    path.segments.push_value(std::move(segment));
+    int nested = format_string_index(path);
+    if (nested >= 0) format_call_edits(tokens, i + 3, group.a, nested, edits);
   }
-  mac.tokens = out.finish();
+  if (edits.literals.empty()) return false;
+  mac.tokens = apply(tokens, edits);
   return true;
 }
 
