@@ -130,6 +130,27 @@ methods!(
     impl Display + Send + Sync, dyn Display + Send + Sync, let _unused = 1, 9
 );
 
+// A typed receiver and a return type from `$t:ty`.
+macro_rules! typed {
+    ($receiver:ty, $ret:ty) => {
+        #[corvelmanta]
+        pub trait Typed: Send + Sync {
+            async fn name(self: $receiver) -> $ret;
+            async fn shown(self: $receiver) -> String {
+                self.name().await.to_string()
+            }
+        }
+
+        #[corvelmanta]
+        impl Typed for S {
+            async fn name(self: $receiver) -> $ret {
+                "typed"
+            }
+        }
+    };
+}
+typed!(&Self, &str);
+
 #[test]
 fn fragments_expand_and_run() {
     assert_eq!(block_on(Header::get(&S, "abc", 1u8)), 3);
@@ -142,4 +163,5 @@ fn fragments_expand_and_run() {
     assert_eq!(block_on(S.expr()), 6);
     assert_eq!(block_on(S.labeled()), 3);
     assert_eq!(block_on(S.statement()), 9);
+    assert_eq!(block_on(S.shown()), "typed");
 }

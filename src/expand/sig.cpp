@@ -151,7 +151,15 @@ lifetime::CollectLifetimes name_parameter_lifetimes(Context context, syntax::Sig
   return collector;
 }
 
-bool is_bare_self(const Type& ty) {
+// `ty` without the parentheses or invisible group around it.
+const Type& ungrouped(const Type& ty) {
+  if (const auto* paren = dyn_cast<syntax::TypeParen>(&ty)) return ungrouped(*paren->elem);
+  if (const auto* group = dyn_cast<syntax::TypeGroup>(&ty)) return ungrouped(*group->elem);
+  return ty;
+}
+
+bool is_bare_self(const Type& written) {
+  const Type& ty = ungrouped(written);
   const auto* path = dyn_cast<syntax::TypePath>(&ty);
   return path != nullptr && !path->qself && !path->path.leading_colon &&
          path->path.segments.size() == 1 && path->path.segments[0].ident.is("Self") &&
@@ -160,7 +168,8 @@ bool is_bare_self(const Type& ty) {
 
 // The lifetime of the first reference to `Self` in a receiver's type
 // (`&'a Self` in `self: Pin<&'a Self>`), or null.
-const Lifetime* self_reference_lifetime(const Type& ty) {
+const Lifetime* self_reference_lifetime(const Type& written) {
+  const Type& ty = ungrouped(written);
   if (const auto* ref = dyn_cast<syntax::TypeReference>(&ty)) {
     if (is_bare_self(*ref->elem)) return ref->lifetime ? &*ref->lifetime : nullptr;
     return self_reference_lifetime(*ref->elem);
@@ -317,9 +326,8 @@ const Type* single_type_argument(const syntax::PathSegment& segment) {
   return arg != nullptr ? arg->ty.get() : nullptr;
 }
 
-void self_needs(const Type& ty, bool sync, SelfNeeds& needs) {
-  if (const auto* paren = dyn_cast<syntax::TypeParen>(&ty)) return self_needs(*paren->elem, sync, needs);
-  if (const auto* group = dyn_cast<syntax::TypeGroup>(&ty)) return self_needs(*group->elem, sync, needs);
+void self_needs(const Type& written, bool sync, SelfNeeds& needs) {
+  const Type& ty = ungrouped(written);
   if (const auto* ref = dyn_cast<syntax::TypeReference>(&ty)) {
     // `&T` is Send when T is Sync, and Sync when T is; `&mut T` is Send
     // when T is Send, Sync when T is Sync.
