@@ -203,3 +203,20 @@ fn exit_status_two_for_bad_usage_and_unreadable_input() {
         usage
     );
 }
+
+#[test]
+fn send_markers_and_predicates_are_shown_expanded() {
+    let out = run(
+        &["--no-fmt", "-"],
+        "#[corvelmanta(?Send if target_family = \"wasm\")]\n\
+         trait T { async fn f(&self); #[corvelmanta(Sync)] async fn g(&self); }\n",
+    );
+    assert_eq!(out.status.code(), Some(0), "{}", text(&out.stderr));
+    let shown = text(&out.stdout);
+    // One `f` for each outcome of the predicate, as written; `g` is `Sync`.
+    assert!(shown.contains("# [ cfg ( target_family = \"wasm\" ) ]"), "{}", shown);
+    assert!(shown.contains("# [ cfg ( not ( target_family = \"wasm\" ) ) ]"), "{}", shown);
+    assert_eq!(shown.matches("fn f <").count(), 2, "{}", shown);
+    assert!(shown.contains(":: core :: marker :: Send + :: core :: marker :: Sync + 'corvelmanta"), "{}", shown);
+    assert!(!shown.contains("corvelmanta ( Sync )"), "{}", shown);
+}
