@@ -5,14 +5,14 @@
 #include <string>
 
 #include "src/entry/wire.h"
-#include "src/entry/wire_notation.h"
+#include "src/testing/wire_notation.h"
 
 namespace cm::entry {
 namespace {
 
-using wire_notation::dump;
-using wire_notation::records;
-using wire_notation::Wire;
+using testing::wire_notation::dump;
+using testing::wire_notation::records;
+using testing::wire_notation::Wire;
 
 struct Call {
   CmWireOut out;

@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "src/entry/wire_notation.h"
+#include "src/testing/wire_notation.h"
 
 namespace cm::entry {
 namespace {
 
 using token::LitKind;
 using token::TokenStream;
-using wire_notation::dump;
-using wire_notation::records;
-using wire_notation::Wire;
+using testing::wire_notation::dump;
+using testing::wire_notation::records;
+using testing::wire_notation::Wire;
 
 // Owns what encode allocated.
 struct Encoded {
   CmWireOut out{};
   ~Encoded() { release(&out); }
-  std::string dump() const { return wire_notation::dump(out.stream); }
+  std::string dump() const { return testing::wire_notation::dump(out.stream); }
 };
 
 TokenStream decode_ok(const Wire& wire) {
