@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -243,8 +244,12 @@ std::optional<std::string> rustfmt(const std::string& text, token::Edition editi
     std::fprintf(stderr, "warning: cannot run rustfmt: the output is not formatted\n");
     return std::nullopt;
   }
+  // A shell that finds no rustfmt exits before reading: the write must
+  // fail, not kill the tool with SIGPIPE.
+  void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);
   std::fwrite(text.data(), 1, text.size(), pipe);
   int status = pclose(pipe);
+  std::signal(SIGPIPE, previous == SIG_ERR ? SIG_DFL : previous);
   std::string formatted;
   bool read = read_file(path, &formatted);
   std::remove(path);
