@@ -8,6 +8,8 @@
 #ifndef CORVELMANTA_TOKEN_RESULT_H_
 #define CORVELMANTA_TOKEN_RESULT_H_
 
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -124,6 +126,20 @@ class [[nodiscard]] Result<T, false> {
   Error* error_;
 };
 
+// A broken invariant where no Result can carry the error out: a token sink
+// asked to close a group it never opened, a cursor asked to consume a token
+// that is not there, a template naming a value it was not given. Thrown by
+// CM_CHECK, and caught with every other exception by the extern "C" entry
+// (src/entry/engine.cpp), which reports it as an internal error: the
+// compiler shows a failed macro and goes on with the crate. Nothing the
+// input does throws it; only a bug in the engine's own code does.
+class InternalFailure : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+[[noreturn]] inline void internal_failure(const char* what) { throw InternalFailure(what); }
+
 struct Unit {};
 // The result of a fallible step that produces nothing.
 using Status = Result<Unit>;
@@ -149,6 +165,13 @@ inline Status ok_status() { return Unit{}; }
   do {                                     \
     auto tmp = (expr);                     \
     if (!tmp.ok()) return tmp.propagate(); \
+  } while (0)
+
+// CM_CHECK(condition, what): an internal failure with the message `what`
+// unless `condition` holds.
+#define CM_CHECK(condition, what)                      \
+  do {                                                 \
+    if (!(condition)) ::cm::internal_failure(what);    \
   } while (0)
 
 #endif  // CORVELMANTA_TOKEN_RESULT_H_
