@@ -69,14 +69,24 @@ fn main() {
         Ok(compiler) => compiler,
         Err(message) => fail(&message),
     };
-    // -Og in every profile: measured with gcc 12, it compiles the engine in
-    // two thirds of the time -O1 takes (a cold `cargo build -j2` of the crate
-    // in 9.6 s against 13.0 s) and expands about 15% slower (0.16 s against
-    // 0.14 s for 900 KB of traits and impls; -O2 0.13 s, -O0 1.15 s). The
-    // compilation is most of a cold build of the macro, paid on every clean
-    // build and CI run; the expansion is a small part of a check.
-    let mut flags: Vec<OsString> = ["-std=c++17", "-Og", "-fPIC", "-fvisibility=hidden"]
+    // The same optimisation in every profile, chosen by measurement (gcc 12,
+    // the engine as one unit; bench/README.md has the figures): -Og with
+    // the inlining of small functions and of functions called once, which
+    // compiles in less time than -Og alone (17.5 G instructions against
+    // 18.5 G: inlined accessors leave less for the later passes) and
+    // expands about a third faster (48 ms against 65 ms for the engine's
+    // 400 calls of the benchmark); -O1 takes 30 G for 36 ms, -O2 50 G for
+    // 28 ms. The compilation is most of a cold build of the macro, paid on
+    // every clean build and CI run; the engine's calls are a small part of
+    // a check. Other compilers get -Og (clang reads it as -O1).
+    let optimisation: &[&str] = if compiler.is_gcc() {
+        &["-Og", "-finline-small-functions", "-finline-functions-called-once"]
+    } else {
+        &["-Og"]
+    };
+    let mut flags: Vec<OsString> = ["-std=c++17", "-fPIC", "-fvisibility=hidden"]
         .iter()
+        .chain(optimisation.iter())
         .map(OsString::from)
         .collect();
     let mut include = OsString::from("-I");
@@ -335,9 +345,25 @@ impl Compiler {
     }
 
     fn runs(&self) -> bool {
+        self.version().is_some()
+    }
+
+    /// What `--version` prints, when the compiler runs.
+    fn version(&self) -> Option<String> {
         match self.command().arg("--version").output() {
-            Ok(output) => output.status.success(),
-            Err(_) => false,
+            Ok(output) if output.status.success() => {
+                Some(String::from_utf8_lossy(&output.stdout).into_owned())
+            }
+            _ => None,
+        }
+    }
+
+    /// Whether this is GCC (`g++`, or `c++` as GCC installs it), whose
+    /// optimisation flags the engine's are chosen for; clang says `clang`.
+    fn is_gcc(&self) -> bool {
+        match self.version() {
+            Some(text) => !text.contains("clang") && text.contains("Free Software Foundation"),
+            None => false,
         }
     }
 }

@@ -12,7 +12,8 @@
 //           parse (syntax::parse_all with annotated::parse_annotated_item), expand
 //           (expand::expand), groups (expand::parenthesize_invisible_groups,
 //           where the engine has it), print (annotated::print into a
-//           TokenSink), free (destroying the expanded tree)
+//           TokenSink), free (destroying the expanded tree, or the arena
+//           that holds it)
 //   Whole   entry::expand_invocation: arguments, parse, expand, print, free
 //   Boundary  engine_expand and engine_free, the extern "C" call the adapter
 //           makes (with the stack budget it asks for): Whole plus decoding
@@ -51,6 +52,11 @@
 #include "src/token/source_map.h"
 #endif
 #include "src/token/token.h"
+// Trees live in an arena of the invocation's in the revisions that have one.
+#if __has_include("src/token/arena.h")
+#include "src/token/arena.h"
+#define CM_BENCH_HAS_ARENA 1
+#endif
 
 namespace {
 
@@ -206,6 +212,10 @@ void Stages(benchmark::State& state) {
     for (const TokenStream& tokens : corpus().tokens) {
       Clock::time_point t[kStages + 1];
       t[0] = Clock::now();
+#ifdef CM_BENCH_HAS_ARENA
+      auto arena = std::make_unique<cm::token::Arena>();
+      auto scope = std::make_unique<cm::token::ArenaScope>(*arena);
+#endif
       auto parsed = std::make_unique<Result<Item>>(
           cm::syntax::parse_all(tokens, &cm::annotated::parse_annotated_item));
       t[1] = Clock::now();
@@ -222,6 +232,10 @@ void Stages(benchmark::State& state) {
       benchmark::DoNotOptimize(out);
       t[4] = Clock::now();
       parsed.reset();
+#ifdef CM_BENCH_HAS_ARENA
+      scope.reset();
+      arena.reset();
+#endif
       t[5] = Clock::now();
       for (int i = 0; i < kStages; ++i) spent[i] += t[i + 1] - t[i];
       iteration += t[kStages] - t[0];

@@ -261,7 +261,7 @@ void bound_outer_lifetimes(Context context, syntax::Signature& sig,
 // generic argument or anywhere inside).
 class NamesTypeParam final : public syntax::VisitorMut {
  public:
-  explicit NamesTypeParam(const std::string& name) : name_(name) {}
+  explicit NamesTypeParam(std::string_view name) : name_(name) {}
   bool found = false;
   void visit_type_path(syntax::TypePath& node) override {
     const syntax::Path& path = node.path;
@@ -271,7 +271,7 @@ class NamesTypeParam final : public syntax::VisitorMut {
   void visit_expr(syntax::Expr&) override {}
 
  private:
-  const std::string& name_;
+  std::string_view name_;
 };
 
 // The type parameters of the trait or impl that the parameters' types name
@@ -283,7 +283,7 @@ void bound_outer_type_params(Context context, syntax::Signature& sig) {
   for (const Box<GenericParam>& param : context.outer_generics().params) {
     const auto* type_param = dyn_cast<syntax::TypeParam>(param.get());
     if (type_param == nullptr) continue;
-    NamesTypeParam visitor(std::string(type_param->ident.text));
+    NamesTypeParam visitor(type_param->ident.text);
     for (syntax::FnArg& arg : sig.inputs) {
       syntax::Type* ty = arg.receiver ? arg.receiver->ty.get() : arg.typed->ty.get();
       if (ty != nullptr && !(arg.receiver && arg.receiver->is_shorthand())) visitor.visit_type(*ty);

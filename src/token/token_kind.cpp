@@ -25,31 +25,36 @@ constexpr bool keywords_sorted() {
 }
 static_assert(keywords_sorted(), "token_kind.def lists its keywords sorted by text");
 
-// Asked of nearly every identifier the parser meets: a binary search,
-// comparing in a loop rather than through memcmp, after a test that turns
-// most names away at once (a keyword is at most eight characters long and
-// starts with a lower-case letter, `S` or `_`).
+// For each first byte, the rows of kKeywords that start with it: the table
+// is sorted, so they are consecutive.
+struct FirstByteRanges {
+  uint8_t begin[256] = {};
+  uint8_t end[256] = {};
+};
+
+constexpr FirstByteRanges first_byte_ranges() {
+  FirstByteRanges r;
+  for (size_t i = kKeywordCount; i-- > 0;) {
+    unsigned char c = static_cast<unsigned char>(kKeywords[i].text[0]);
+    if (r.end[c] == 0) r.end[c] = static_cast<uint8_t>(i + 1);
+    r.begin[c] = static_cast<uint8_t>(i);
+  }
+  return r;
+}
+constexpr FirstByteRanges kFirstByte = first_byte_ranges();
+
+// Asked of nearly every identifier the parser meets: the few rows that
+// share the word's first byte, compared by length first, then by a loop
+// rather than through memcmp (keywords are a few characters long).
 const KeywordRow* find(std::string_view word) {
-  if (word.empty() || word.size() > 8) return nullptr;
-  char first = word[0];
-  if (!((first >= 'a' && first <= 'z') || first == 'S' || first == '_')) return nullptr;
-  size_t lo = 0;
-  size_t hi = kKeywordCount;
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    std::string_view k = kKeywords[mid].text;
-    size_t n = k.size() < word.size() ? k.size() : word.size();
-    size_t i = 0;
-    while (i < n && k[i] == word[i]) ++i;
-    int c = i < n
-                ? (static_cast<unsigned char>(k[i]) < static_cast<unsigned char>(word[i]) ? -1 : 1)
-                : (k.size() == word.size() ? 0 : (k.size() < word.size() ? -1 : 1));
-    if (c == 0) return &kKeywords[mid];
-    if (c < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
+  if (word.empty()) return nullptr;
+  unsigned char first = static_cast<unsigned char>(word[0]);
+  for (size_t i = kFirstByte.begin[first]; i < kFirstByte.end[first]; ++i) {
+    std::string_view k = kKeywords[i].text;
+    if (k.size() != word.size()) continue;
+    size_t j = 1;
+    while (j < k.size() && k[j] == word[j]) ++j;
+    if (j == k.size()) return &kKeywords[i];
   }
   return nullptr;
 }
@@ -80,7 +85,10 @@ size_t operator_length(std::string_view text) {
   if (text.empty()) return 0;
   size_t longest = 1;
   for (std::string_view op : kPuncts) {
-    if (op.size() > longest && text.substr(0, op.size()) == op) longest = op.size();
+    if (op.size() <= longest || op.size() > text.size() || op[0] != text[0]) continue;
+    size_t j = 1;
+    while (j < op.size() && op[j] == text[j]) ++j;
+    if (j == op.size()) longest = op.size();
   }
   return longest;
 }

@@ -15,14 +15,14 @@ namespace cm::token {
 
 // The classes of token_kind.def, as bits.
 enum KeywordClass : uint16_t {
-  Strict = 1u << 0,
-  Strict2018 = 1u << 1,
-  Reserved = 1u << 2,
-  PathWord = 1u << 3,
-  Literal = 1u << 4,
-  NoExprStart = 1u << 5,
-  ExprStart = 1u << 6,
-  Underscore = 1u << 7,
+  kStrict = 1u << 0,
+  kStrict2018 = 1u << 1,
+  kReserved = 1u << 2,
+  kPathWord = 1u << 3,
+  kLiteral = 1u << 4,
+  kNoExprStart = 1u << 5,
+  kExprStart = 1u << 6,
+  kUnderscore = 1u << 7,
 };
 
 enum class Keyword : uint8_t {
@@ -46,24 +46,24 @@ inline bool is_keyword(std::string_view word) { return keyword_classes(word) != 
 // names.
 inline bool is_non_path_keyword(std::string_view word) {
   uint16_t c = keyword_classes(word);
-  return (c & Underscore) != 0 || ((c & Strict) != 0 && (c & (PathWord | Literal)) == 0) ||
-         ((c & Reserved) != 0 && (c & Strict2018) == 0);
+  return (c & kUnderscore) != 0 || ((c & kStrict) != 0 && (c & (kPathWord | kLiteral)) == 0) ||
+         ((c & kReserved) != 0 && (c & kStrict2018) == 0);
 }
 
 // A keyword that never begins an expression (`as`, `else`, `fn`, ...).
 inline bool never_begins_expr(std::string_view word) {
-  return (keyword_classes(word) & NoExprStart) != 0;
+  return (keyword_classes(word) & kNoExprStart) != 0;
 }
 
 // A keyword that no path begins with: one that never begins an expression,
 // or one that begins an expression of its own (`if`, `loop`, `move`, ...).
 inline bool is_expr_keyword(std::string_view word) {
-  return (keyword_classes(word) & (NoExprStart | ExprStart)) != 0;
+  return (keyword_classes(word) & (kNoExprStart | kExprStart)) != 0;
 }
 
 // A word that may not be written raw (`r#self`): the path keywords and `_`.
 inline bool cannot_be_raw(std::string_view word) {
-  return (keyword_classes(word) & (PathWord | Underscore)) != 0;
+  return (keyword_classes(word) & (kPathWord | kUnderscore)) != 0;
 }
 
 // A character that is a punctuation token of its own in the proc_macro
