@@ -289,8 +289,32 @@ BENCHMARK(Stages)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(Whole)->Unit(benchmark::kMillisecond);
 BENCHMARK(Boundary)->Unit(benchmark::kMillisecond);
 
+// `cm_engine_bench ITEMS_FILE rounds N whole|boundary` runs that benchmark's
+// loop N times and nothing else, for counting what it executes (`perf stat
+// -e instructions:u`), which the machine's load does not move.
+int run_rounds(const char* count, const std::string& which) {
+  long rounds = std::strtol(count, nullptr, 10);
+  cm::token::NoJoinHost host;
+  const TokenStream no_args = cm::token::TokenSink().finish();
+  for (long r = 0; r < rounds; ++r) {
+    if (which == "whole") {
+      for (const TokenStream& tokens : corpus().tokens) {
+        Result<TokenStream> out = cm::entry::expand_invocation(no_args, tokens, host);
+        benchmark::DoNotOptimize(out);
+      }
+    } else {
+      for (const WireItem& item : corpus().wire) benchmark::DoNotOptimize(call_engine(item));
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (argc == 5 && std::string(argv[2]) == "rounds") {
+    load(argv[1]);
+    return run_rounds(argv[3], argv[4]);
+  }
   if (argc != 2) die("usage: cm_engine_bench ITEMS_FILE [--benchmark_...]");
   load(argv[1]);
   benchmark::RunSpecifiedBenchmarks();

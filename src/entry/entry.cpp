@@ -21,6 +21,8 @@ Result<token::TokenStream> expand_in_arena(const token::TokenStream& args,
   CM_TRY_STATUS(expand::expand(parsed_item, parsed_args, host));
   expand::parenthesize_invisible_groups(parsed_item);
   token::TokenSink out;
+  // A rewrite prints about twice the tokens it was given.
+  out.reserve(2 * item.entry_count(), 2 * item.buffer().text.size());
   annotated::print(parsed_item, out);
   return out.finish();
 }

@@ -35,16 +35,18 @@ static_assert(static_cast<int>(Delimiter::Parenthesis) == CM_DELIM_PARENTHESIS &
 
 // What CmWireOut::owner points to.
 struct WireOwner {
-  std::vector<CmWireToken> tokens;
-  std::string text;
+  // Written in place by encode, `token_count` records and `text_size`
+  // bytes of text.
+  std::unique_ptr<CmWireToken[]> tokens;
+  size_t token_count = 0;
+  std::unique_ptr<char[]> text;
+  size_t text_size = 0;
   std::string message;
 };
 
 Error malformed(std::string what, size_t record) {
   return Error::internal("malformed wire input: " + what + " at record " + std::to_string(record));
 }
-
-uint32_t text_offset(const std::string& text) { return static_cast<uint32_t>(text.size()); }
 
 }  // namespace
 
@@ -53,51 +55,74 @@ Result<TokenStream> decode(const CmWireStream& wire) {
     return Error::internal("malformed wire input: null buffer");
   }
   if (wire.len >= UINT32_MAX) return Error::internal("malformed wire input: too many records");
+  if (wire.text_len >= UINT32_MAX) return Error::internal("malformed wire input: text too long");
+  // The buffer is filled in place: its text is the records' text table as
+  // it is, so that an identifier's or a literal's entry keeps its record's
+  // offset and length, and nothing is copied token by token.
+  auto buffer = std::make_shared<TokenBuffer>();
   std::string_view text(wire.text, wire.text_len);
-  TokenSink sink;
-  std::vector<uint8_t> open_delimiters;
+  buffer->text.assign(text);
+  token::EntryArray& entries = buffer->entries;
+  entries.resize(wire.len);
+  std::vector<uint32_t> open;
   for (size_t i = 0; i < wire.len; ++i) {
     const CmWireToken& t = wire.tokens[i];
     if (uint64_t{t.text_offset} + t.text_len > text.size())
       return malformed("text out of range", i);
     std::string_view t_text = text.substr(t.text_offset, t.text_len);
-    Span span = Span::from_id(t.span);
+    TokenEntry& e = entries[i];
+    e = TokenEntry{TokenKind::Ident, 0,         0, token::kFromInput, Span::from_id(t.span),
+                   t.text_offset,    t.text_len};
     switch (t.kind) {
       case CM_TOK_IDENT:
         if (t_text.empty() || (t.flags & ~CM_FLAG_RAW) != 0) return malformed("bad identifier", i);
-        sink.push_ident(t_text, span, (t.flags & CM_FLAG_RAW) != 0);
+        e.flags = (t.flags & CM_FLAG_RAW) != 0 ? 1 : 0;
         break;
       case CM_TOK_PUNCT:
-        if (t_text.size() != 1 || !token::is_punct_char(t_text[0]) || (t.flags & ~CM_FLAG_JOINT) != 0) {
+        if (t_text.size() != 1 || !token::is_punct_char(t_text[0]) ||
+            (t.flags & ~CM_FLAG_JOINT) != 0) {
           return malformed("bad punctuation", i);
         }
-        sink.push_punct(t_text[0], (t.flags & CM_FLAG_JOINT) != 0 ? Spacing::Joint : Spacing::Alone,
-                        span);
+        e.kind = TokenKind::Punct;
+        e.flags = (t.flags & CM_FLAG_JOINT) != 0 ? 1 : 0;
+        e.ch = t_text[0];
+        e.a = 0;
+        e.b = 0;
         break;
       case CM_TOK_LITERAL: {
         std::optional<LitKind> kind = token::literal_kind(t_text);
         if (!kind || t.flags != 0) return malformed("bad literal `" + std::string(t_text) + "`", i);
-        sink.push_literal(t_text, *kind, span);
+        e.kind = TokenKind::Literal;
+        e.flags = static_cast<uint8_t>(*kind);
         break;
       }
       case CM_TOK_OPEN:
         if (t.flags > CM_DELIM_NONE) return malformed("bad delimiter", i);
-        open_delimiters.push_back(t.flags);
-        sink.open(static_cast<Delimiter>(t.flags), span);
+        e.kind = TokenKind::Open;
+        e.flags = t.flags;
+        e.b = 0;
+        open.push_back(static_cast<uint32_t>(i));
         break;
-      case CM_TOK_CLOSE:
-        if (open_delimiters.empty() || open_delimiters.back() != t.flags) {
+      case CM_TOK_CLOSE: {
+        if (open.empty() || entries[open.back()].flags != t.flags) {
           return malformed("unbalanced delimiter", i);
         }
-        open_delimiters.pop_back();
-        sink.close(span);
+        uint32_t opened = open.back();
+        open.pop_back();
+        e.kind = TokenKind::Close;
+        e.flags = t.flags;
+        e.a = opened;
+        e.b = 0;
+        entries[opened].a = static_cast<uint32_t>(i);
         break;
+      }
       default:
         return malformed("bad record kind " + std::to_string(t.kind), i);
     }
   }
-  if (!open_delimiters.empty()) return malformed("unclosed group", wire.len);
-  return sink.finish();
+  if (!open.empty()) return malformed("unclosed group", wire.len);
+  uint32_t n = static_cast<uint32_t>(wire.len);
+  return TokenStream(std::move(buffer), 0, n);
 }
 
 InputTrees::InputTrees(const TokenStream& args, const TokenStream& item)
@@ -194,15 +219,37 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
     bool continues = p != InputTrees::kNone && k > 0 && position[k - 1] != InputTrees::kNone &&
                      p == position[k - 1] + 1;
     breaks[k + 1] = breaks[k] + (continues ? 0 : 1);
+    // A group the engine copied from the input is that input group whole:
+    // its entries continue one another without being looked up.
+    if (p != InputTrees::kNone && e.origin == token::kFromInput && e.kind == TokenKind::Open) {
+      uint32_t last = e.a - begin;
+      for (uint32_t j = k + 1; j <= last; ++j) {
+        position[j] = p + (j - k);
+        breaks[j + 1] = breaks[j];
+      }
+      k = last;
+    }
   }
 
+  // At most one record per entry, and no more text than the output's plus
+  // one character per punctuation mark: both are written in place, into
+  // arrays that are not initialized first.
   auto owner = std::make_unique<WireOwner>();
-  owner->tokens.reserve(n);
-  owner->text.reserve(b.text.size());
+  owner->tokens.reset(new CmWireToken[n]);
+  owner->text.reset(new char[b.text.size() + n]);
+  CmWireToken* records = owner->tokens.get();
+  char* text_table = owner->text.get();
+  size_t count = 0;
+  size_t text_size = 0;
   auto push = [&](uint8_t kind, uint8_t flags, Span span, std::string_view text) {
-    owner->tokens.push_back(CmWireToken{kind, flags, 0, span.id(), text_offset(owner->text),
-                                        static_cast<uint32_t>(text.size())});
-    owner->text.append(text);
+    records[count++] = CmWireToken{kind,
+                                   flags,
+                                   0,
+                                   span.id(),
+                                   static_cast<uint32_t>(text_size),
+                                   static_cast<uint32_t>(text.size())};
+    if (!text.empty()) std::memcpy(text_table + text_size, text.data(), text.size());
+    text_size += text.size();
   };
   for (uint32_t k = 0; k < n;) {
     const TokenEntry& e = b.entries[begin + k];
@@ -239,8 +286,9 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
   release(out);
   out->version = CM_WIRE_VERSION;
   out->status = CM_STATUS_OK;
-  out->stream = CmWireStream{owner->tokens.data(), owner->tokens.size(), owner->text.data(),
-                             owner->text.size()};
+  owner->token_count = count;
+  owner->text_size = text_size;
+  out->stream = CmWireStream{records, count, text_table, text_size};
   out->owner = owner.release();
   return ok_status();
 }

@@ -5,7 +5,9 @@
 // hands back, as one CM_TOK_INPUT_TREE record, every outermost output tree
 // (a leaf, or a group with everything inside it) that is identical to the
 // input tree its span id names: same kinds, texts, flags and spans, entry by
-// entry. Both walk the flat record array once with an explicit stack, so
+// entry. A group that the engine copied from the input as it came (its
+// entries are marked token::kFromInput) is that input tree without being
+// compared past its first entry. Both walk the flat record array once with an explicit stack, so
 // nesting costs heap, never call stack, and time is linear in the number of
 // records.
 //

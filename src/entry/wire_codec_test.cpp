@@ -29,6 +29,35 @@ TokenStream decode_ok(const Wire& wire) {
   return stream.ok() ? *stream : TokenStream();
 }
 
+// The stream as the engine makes output when it prints tokens one by one:
+// nothing in it is marked as copied from the input, so that only the
+// comparison with the input can hand a tree back.
+TokenStream printed(const TokenStream& stream) {
+  token::TokenSink sink;
+  const token::TokenBuffer& b = stream.buffer();
+  for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
+    const token::TokenEntry& e = b.entries[i];
+    switch (e.kind) {
+      case token::TokenKind::Ident:
+        sink.push_ident(b.text_of(e), e.span, e.flags != 0);
+        break;
+      case token::TokenKind::Literal:
+        sink.push_literal(b.text_of(e), static_cast<LitKind>(e.flags), e.span);
+        break;
+      case token::TokenKind::Punct:
+        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
+        break;
+      case token::TokenKind::Open:
+        sink.open(static_cast<token::Delimiter>(e.flags), e.span);
+        break;
+      case token::TokenKind::Close:
+        sink.close(e.span);
+        break;
+    }
+  }
+  return sink.finish();
+}
+
 // Encodes `output` against the inputs `args` and `item`.
 std::string encode_dump(const TokenStream& output, const TokenStream& args,
                         const TokenStream& item) {
@@ -184,9 +213,23 @@ TEST(WireCodec, HandsBackUnchangedTrees) {
     Wire args_wire = records(c.args);
     TokenStream args = decode_ok(args_wire);
     TokenStream item = decode_ok(records(c.item, args_wire.next_id));
-    TokenStream output = decode_ok(records(c.output));
+    TokenStream output = printed(decode_ok(records(c.output)));
     EXPECT_EQ(encode_dump(output, args, item), c.expected);
   }
+}
+
+// Decoded entries are marked as the adapter's own, and keep the mark when
+// they are copied: a copied group is handed back whole, compared at its
+// first entry only, beside trees that are printed anew.
+TEST(WireCodec, HandsBackCopiedGroupsWhole) {
+  TokenStream item = decode_ok(records("fn f ( x : u8 ) { y ; }"));
+  for (uint32_t i = item.begin_index(); i < item.end_index(); ++i) {
+    EXPECT_EQ(item.buffer().entries[i].origin, token::kFromInput);
+  }
+  token::TokenSink sink;
+  sink.push_ident("async", token::Span::call_site());
+  for (token::TokenTreeRef tree : item) sink.append_tree(tree);
+  EXPECT_EQ(encode_dump(sink.finish(), TokenStream(), item), "async@cs #0 #1 #2 #6");
 }
 
 // An input that repeats a span id cannot say which tree the id names.
@@ -222,7 +265,8 @@ TEST(WireCodec, DeepNestingNeedsNoRecursion) {
     EXPECT_EQ(same.dump(), "#0");
   }
   Encoded rebuilt;
-  ASSERT_TRUE(encode(decode_ok(changed), InputTrees(TokenStream(), item), &rebuilt.out).ok());
+  ASSERT_TRUE(
+      encode(printed(decode_ok(changed)), InputTrees(TokenStream(), item), &rebuilt.out).ok());
   ASSERT_EQ(rebuilt.out.stream.len, 2 * kDepth + 1);
   EXPECT_EQ(rebuilt.out.stream.tokens[kDepth].kind, CM_TOK_IDENT);
   EXPECT_EQ(rebuilt.out.stream.tokens[2 * kDepth].span, CM_SPAN_CLOSE_BIT);

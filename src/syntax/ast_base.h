@@ -125,7 +125,7 @@ class List {
   void reserve(uint32_t n) {
     if (n > capacity_) grow(n);
   }
-  void push_back(const T& value) {
+  CM_INLINE void push_back(const T& value) {
     if (size_ == capacity_) grow(size_ + 1);
     std::memcpy(static_cast<void*>(data_ + size_), &value, sizeof(T));
     ++size_;

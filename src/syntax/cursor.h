@@ -44,7 +44,7 @@ class Cursor {
 
   // The entry of the n-th token tree ahead (0 = the next one), or nullptr
   // past the end.
-  const TokenEntry* peek_entry(uint32_t n = 0) const {
+  CM_INLINE const TokenEntry* peek_entry(uint32_t n = 0) const {
     uint32_t p = pos_;
     for (; n > 0 && p < end_; --n) p = next_tree(p);
     return p < end_ ? &entries_[p] : nullptr;

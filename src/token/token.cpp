@@ -1,6 +1,8 @@
 #include "src/token/token.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "src/token/result.h"
 
@@ -117,6 +119,30 @@ std::optional<LitKind> literal_kind(std::string_view text) {
   return LitKind::Integer;
 }
 
+EntryArray::EntryArray(const EntryArray& other) { *this = other; }
+
+EntryArray& EntryArray::operator=(const EntryArray& other) {
+  if (this == &other) return *this;
+  size_ = 0;
+  reserve(other.size_);
+  if (other.size_ > 0) std::memcpy(data_, other.data_, other.size_ * sizeof(TokenEntry));
+  size_ = other.size_;
+  return *this;
+}
+
+EntryArray::~EntryArray() { ::operator delete(data_); }
+
+void EntryArray::grow(size_t needed) {
+  // Geometric growth: a run of pushes or appends stays linear.
+  size_t grown = capacity_ < 32 ? 32 : 2 * capacity_;
+  if (grown < needed) grown = needed;
+  auto* p = static_cast<TokenEntry*>(::operator new(grown * sizeof(TokenEntry)));
+  if (size_ > 0) std::memcpy(p, data_, size_ * sizeof(TokenEntry));
+  ::operator delete(data_);
+  data_ = p;
+  capacity_ = grown;
+}
+
 Ident Ident::make(std::string_view text, Span span, bool is_raw) {
   return Ident{arena_copy(text), span, is_raw};
 }
@@ -178,6 +204,12 @@ void TokenSink::push_literal(std::string_view text, LitKind kind, Span span) {
   b.text.append(text);
   b.entries.push_back(TokenEntry{TokenKind::Literal, static_cast<uint8_t>(kind), 0, 0, span,
                                  offset, static_cast<uint32_t>(text.size())});
+}
+
+void TokenSink::reserve(uint32_t entries, size_t text) {
+  TokenBuffer& b = *buffer_;
+  b.entries.reserve(b.entries.size() + entries);
+  b.text.reserve(b.text.size() + text);
 }
 
 void TokenSink::push_op(std::string_view chars, Span span, Spacing last) {

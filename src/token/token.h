@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/token/compiler.h"
 #include "src/token/span.h"
 
 namespace cm::token {
@@ -99,7 +100,11 @@ struct TokenEntry {
   // Open and Close: the Delimiter.
   uint8_t flags;
   char ch;  // Punct: the character.
-  uint8_t reserved;
+  // kFromInput when the entry is the adapter's own token, decoded from its
+  // records or copied from there since (TokenSink::append copies it as it
+  // is; every other way of making an entry gives 0). A tree whose first
+  // entry has it is, whole, the input tree its span names.
+  uint8_t origin;
   // Leaves: the token's span. Open: the whole group. Close: the closing
   // delimiter.
   Span span;
@@ -110,9 +115,54 @@ struct TokenEntry {
   uint32_t b;
 };
 static_assert(sizeof(TokenEntry) == 16, "TokenEntry is meant to stay small");
+inline constexpr uint8_t kFromInput = 1;
+
+// The entries of a TokenBuffer: a growable array of plain entries whose
+// push is inline, since every token the engine makes goes through one (a
+// std::vector's is a call at the optimisation the engine is built with).
+class EntryArray {
+ public:
+  EntryArray() = default;
+  EntryArray(const EntryArray& other);
+  EntryArray& operator=(const EntryArray& other);
+  ~EntryArray();
+
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  TokenEntry& operator[](size_t i) { return data_[i]; }
+  const TokenEntry& operator[](size_t i) const { return data_[i]; }
+  TokenEntry* data() { return data_; }
+  const TokenEntry* data() const { return data_; }
+  TokenEntry& back() { return data_[size_ - 1]; }
+  const TokenEntry& back() const { return data_[size_ - 1]; }
+  const TokenEntry* begin() const { return data_; }
+  const TokenEntry* end() const { return data_ + size_; }
+
+  CM_INLINE void push_back(const TokenEntry& e) {
+    if (size_ == capacity_) grow(size_ + 1);
+    data_[size_++] = e;
+  }
+  void reserve(size_t n) {
+    if (n > capacity_) grow(n);
+  }
+  // `n` entries, those past the old size uninitialized (for a caller that
+  // fills every one).
+  void resize(size_t n) {
+    reserve(n);
+    size_ = n;
+  }
+
+ private:
+  void grow(size_t needed);
+
+  TokenEntry* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 struct TokenBuffer {
-  std::vector<TokenEntry> entries;
+  EntryArray entries;
   std::string text;
 
   std::string_view text_of(const TokenEntry& e) const {
@@ -243,6 +293,10 @@ class TokenSink {
   // A run of punctuation written as one operator, such as "::" or "..=":
   // every character but the last is joint, the last is `last`.
   void push_op(std::string_view chars, Span span, Spacing last = Spacing::Alone);
+
+  // Room for `entries` more entries and `text` more bytes of text, for a
+  // sink whose size is known roughly in advance.
+  void reserve(uint32_t entries, size_t text);
 
   void open(Delimiter delimiter, Span group_span);
   void close(Span close_span);
