@@ -9,6 +9,7 @@
 #include "src/syntax/print.h"
 #include "src/syntax/visit.h"
 #include "src/testing/big_stack.h"
+#include "src/testing/syntax_outline.h"
 #include "src/testing/testing.h"
 
 namespace cm::syntax {
@@ -34,11 +35,13 @@ void expect_printed_as_lexed(const TokenStream& printed, const TokenStream& lexe
 // The dump of `source` parsed whole as an expression, after checking that
 // it prints back to its tokens; "error: MESSAGE @ line:column" when it does
 // not parse.
-std::string expr_dump(const std::string& source) {
+// With `outlines`, its outline is added there.
+std::string expr_dump(const std::string& source, testing::OutlineFile* outlines = nullptr) {
   Lexed lexed = lex_for_test(source);
   Result<Box<Expr>> e = parse_all(lexed.tokens, parse_expr);
   if (!e.ok()) return "error: " + describe_error(e.error(), lexed.map);
   expect_printed_as_lexed(to_tokens(**e), lexed.tokens);
+  if (outlines != nullptr) outlines->add_node(source, **e);
   return dump(**e);
 }
 
@@ -60,10 +63,11 @@ const char* stmt_kind(const Stmt& s) {
 
 // The statements of `source` parsed as a block body, each as `kind:dump`,
 // separated by " ;; ", after checking that they print back to the tokens.
-std::string stmts_dump(const std::string& source) {
+std::string stmts_dump(const std::string& source, testing::OutlineFile* outlines = nullptr) {
   Lexed lexed = lex_for_test(source);
   Result<List<Box<Stmt>>> stmts = parse_all(lexed.tokens, parse_stmts);
   if (!stmts.ok()) return "error: " + describe_error(stmts.error(), lexed.map);
+  if (outlines != nullptr) outlines->add_node(source, *stmts);
   TokenSink sink;
   std::string out;
   for (const Box<Stmt>& s : *stmts) {
@@ -253,9 +257,10 @@ constexpr Case kExprCases[] = {
 };
 
 TEST(ParseExpr, PrintsBackAndDumpsEachForm) {
+  testing::OutlineFile outlines("exprs");
   for (const Case& c : kExprCases) {
     SCOPED_TRACE(c.source);
-    EXPECT_EQ(expr_dump(c.source), c.dump);
+    EXPECT_EQ(expr_dump(c.source, &outlines), c.dump);
   }
 }
 
@@ -392,9 +397,10 @@ constexpr Case kStmtCases[] = {
 };
 
 TEST(ParseStmts, BoundariesAndKinds) {
+  testing::OutlineFile outlines("stmts");
   for (const Case& c : kStmtCases) {
     SCOPED_TRACE(c.source);
-    EXPECT_EQ(stmts_dump(c.source), c.dump);
+    EXPECT_EQ(stmts_dump(c.source, &outlines), c.dump);
   }
 }
 

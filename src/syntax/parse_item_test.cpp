@@ -8,6 +8,7 @@
 #include "src/syntax/parse.h"
 #include "src/syntax/parse_internal.h"
 #include "src/syntax/print.h"
+#include "src/testing/syntax_outline.h"
 #include "src/testing/testing.h"
 
 namespace cm::syntax {
@@ -175,12 +176,14 @@ constexpr ItemCase kItemCases[] = {
 };
 
 TEST(ItemParser, FilesPrintBackTheirTokens) {
+  testing::OutlineFile outlines("items");
   for (const ItemCase& c : kItemCases) {
     SCOPED_TRACE(c.source);
     Lexed lexed = lex_for_test(c.source);
     Result<File> file = parse_all<File>(lexed.tokens, parse_file);
     ASSERT_TRUE(file.ok()) << describe_error(file.error(), lexed.map);
     EXPECT_EQ(kinds(file->items), c.kinds);
+    outlines.add_node(c.source, *file);
     std::string printed = token::to_string(to_tokens(*file));
     // A where clause without predicates prints nothing.
     std::string expected = token::to_string(lexed.tokens);

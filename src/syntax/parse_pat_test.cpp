@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "src/testing/syntax_outline.h"
 #include "src/testing/syntax_dump.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
@@ -175,6 +176,7 @@ constexpr Case kCases[] = {
 };
 
 TEST(ParsePat, PrintsBackAndDumpsEachForm) {
+  testing::OutlineFile outlines("pats");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(pat_dump(c.source), c.dump);
@@ -182,6 +184,7 @@ TEST(ParsePat, PrintsBackAndDumpsEachForm) {
     Result<Box<Pat>> p = parse_all(lexed.tokens, parse_pat);
     if (p.ok()) {
       EXPECT_STREQ(kind_name((*p)->kind), c.kind);
+      outlines.add_node(c.source, **p);
     }
   }
 }

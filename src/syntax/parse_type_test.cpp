@@ -13,6 +13,7 @@
 #include "src/syntax/parse_internal.h"
 #include "src/syntax/print.h"
 #include "src/testing/big_stack.h"
+#include "src/testing/syntax_outline.h"
 #include "src/testing/testing.h"
 
 namespace cm::syntax {
@@ -78,15 +79,19 @@ void expect_identical(const TokenStream& actual, const TokenStream& expected) {
   }
 }
 
-// Parses every row whole and checks that printing gives back its tokens.
+// Parses every row whole, checks that printing gives back its tokens, and
+// that its outline is the one src/syntax/testdata/OUTLINES.outline holds.
 template <class T>
-void expect_round_trips(ParseFn<T> parse, std::initializer_list<const char*> rows) {
+void expect_round_trips(const char* outlines, ParseFn<T> parse,
+                        std::initializer_list<const char*> rows) {
+  testing::OutlineFile expected(outlines);
   for (const char* source : rows) {
     SCOPED_TRACE(source);
     Lexed lexed = lex_for_test(source);
     Result<T> node = parse_all(lexed.tokens, parse);
     ASSERT_TRUE(node.ok()) << describe_error(node.error(), lexed.map);
     expect_identical(printed(*node), lexed.tokens);
+    expected.add_node(source, *node);
   }
 }
 
@@ -194,7 +199,7 @@ TokenStream spliced(token::SourceMap& map, std::initializer_list<std::string_vie
 // Paths
 
 TEST(ParseTypePath, RoundTripsEachStyle) {
-  expect_round_trips<Path>(parse_type_path_only, {
+  expect_round_trips<Path>("type_paths", parse_type_path_only, {
       "a",
       "::std::vec::Vec<T>",
       "Vec::<T>",
@@ -210,12 +215,12 @@ TEST(ParseTypePath, RoundTripsEachStyle) {
       "FnOnce(&'a u8,) -> Box<dyn Fn() -> u8>",
       "a::b<'a, T>::c<U>",
   });
-  expect_round_trips<Path>(parse_expr_path, {
+  expect_round_trips<Path>("type_expr_paths", parse_expr_path, {
       "f::<T>",
       "Vec::<u8>::new",
       "::a::b::<'a, 3, {N}>::c",
   });
-  expect_round_trips<Path>(parse_simple_path, {"a", "::a::b", "rustfmt::skip", "crate"});
+  expect_round_trips<Path>("type_simple_paths", parse_simple_path, {"a", "::a::b", "rustfmt::skip", "crate"});
 }
 
 TEST(ParseTypePath, ExpressionPathsTakeArgumentsOnlyAfterColons) {
@@ -283,7 +288,7 @@ TEST(ParseTypePath, QualifiedPathSplitsAtTheClosingAngle) {
 }
 
 TEST(ParseTypePath, QualifiedPathsRoundTrip) {
-  expect_round_trips<Box<Type>>(parse_type, {
+  expect_round_trips<Box<Type>>("type_qualified_paths", parse_type, {
       "<T as Trait>::Name",
       "<T>::Name",
       "<Vec<T> as IntoIterator>::Item",
@@ -291,7 +296,7 @@ TEST(ParseTypePath, QualifiedPathsRoundTrip) {
       "<T as ::a::Tr>::X::Y<Z>",
       "<[u8]>::Assoc",
   });
-  expect_round_trips<Box<Type>>(parse_expr_qpath, {"<T>::f", "<T as Default>::default"});
+  expect_round_trips<Box<Type>>("type_qualified_expr_paths", parse_expr_qpath, {"<T>::f", "<T as Default>::default"});
 }
 
 // ---------------------------------------------------------------------------
@@ -355,7 +360,7 @@ TEST(ParseTypeGenericArguments, GenericAssociatedTypeKeepsItsArguments) {
 TEST(ParseTypeGenericArguments, ClosingAngleTakesOneHalfOfJointOperators) {
   // `>>`, `>=` and `>>=` close lists one `>` at a time, and keep their
   // spacing when printed.
-  expect_round_trips<Box<Type>>(parse_type, {
+  expect_round_trips<Box<Type>>("type_closing_angles", parse_type, {
       "Vec<Vec<T>>",
       "A<B<C<D>>>",
       "A<Item<'a>= u8>",
@@ -374,7 +379,7 @@ TEST(ParseTypeGenericArguments, ClosingAngleTakesOneHalfOfJointOperators) {
 // Types
 
 TEST(ParseType, RoundTripsEveryKind) {
-  expect_round_trips<Box<Type>>(parse_type, {
+  expect_round_trips<Box<Type>>("types", parse_type, {
       // paths, references, pointers
       "u8", "Vec<T>", "&'a mut T", "&&T", "&&mut &'a &mut T", "*const T", "*mut *const u8",
       "&'static str",
@@ -483,7 +488,7 @@ TEST(ParseType, BareFunctionParts) {
 }
 
 TEST(ParseType, ReturnTypes) {
-  expect_round_trips<ReturnType>(parse_return_type,
+  expect_round_trips<ReturnType>("return_types", parse_return_type,
                                  {"", "-> u8", "-> impl A + B", "-> dyn A + 'a"});
 }
 
@@ -491,12 +496,12 @@ TEST(ParseType, ReturnTypes) {
 // Bounds
 
 TEST(ParseTypeBound, RoundTripsEachForm) {
-  expect_round_trips<Box<TypeParamBound>>(parse_type_param_bound, {
+  expect_round_trips<Box<TypeParamBound>>("bounds", parse_type_param_bound, {
       "'a", "Trait", "?Sized", "(Trait)", "(?Sized)", "for<'a> Fn(&'a u8)", "(for<'a> Tr<'a>)",
       "~const Trait", "const Trait", "async Fn()", "async FnOnce() -> u8", "!Trait",
       "use<'a, T>", "use<>", "::std::fmt::Debug", "Iterator<Item = u8>", "async",
   });
-  expect_round_trips<Punctuated<Box<TypeParamBound>>>(parse_type_param_bounds, {
+  expect_round_trips<Punctuated<Box<TypeParamBound>>>("bound_lists", parse_type_param_bounds, {
       "A", "A + B", "A + 'a + ?Sized", "A +", "Fn() -> u8 + Send", "'a + 'b +",
   });
 }
@@ -505,7 +510,7 @@ TEST(ParseTypeBound, RoundTripsEachForm) {
 // Generics and where clauses
 
 TEST(ParseTypeGenerics, RoundTripsParameterLists) {
-  expect_round_trips<Generics>(parse_generics, {
+  expect_round_trips<Generics>("generics", parse_generics, {
       "",
       "<>",
       "<T>",
@@ -553,7 +558,7 @@ TEST(ParseTypeGenerics, ParameterKinds) {
 }
 
 TEST(ParseTypeWhereClause, RoundTripsPredicates) {
-  expect_round_trips<Optional<WhereClause>>(parse_where_clause, {
+  expect_round_trips<Optional<WhereClause>>("where_clauses", parse_where_clause, {
       "where T: A + B, 'a: 'b + 'c, for<'a> F: Fn(&'a T), Vec<T>: Debug, <T as Tr>::X: Y,",
       "where T: 'a",
       "where T:, 'a:",
@@ -607,7 +612,7 @@ TEST(ParseTypeWhereClause, HigherRankedBinderBelongsToThePredicate) {
 // Attributes and visibility
 
 TEST(ParseTypeAttribute, RoundTripsEachForm) {
-  expect_round_trips<List<Attribute>>(parse_outer_attributes, {
+  expect_round_trips<List<Attribute>>("attributes", parse_outer_attributes, {
       "",
       "#[inline]",
       "#[rustfmt::skip]",
