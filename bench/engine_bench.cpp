@@ -31,8 +31,10 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "src/args/args.h"
 #include "src/entry/entry.h"
 #include "src/entry/wire.h"
 #include "src/expand/expand.h"
@@ -141,6 +143,21 @@ CmWireStream view(const WireItem& item) {
                       item.text.size()};
 }
 
+// expand::expand with the default arguments, in the revisions that take
+// them whole and in the older ones that take the `?Send` flag alone.
+template <class F>
+cm::Status call_expand(F expand, Item& item, const cm::token::Host& host) {
+  if constexpr (std::is_invocable_v<F, Item&, const cm::args::Args&, const cm::token::Host&>) {
+    return expand(item, cm::args::Args{}, host);
+  } else {
+    return expand(item, false, host);
+  }
+}
+
+cm::Status expand_item(Item& item, const cm::token::Host& host) {
+  return call_expand(&cm::expand::expand, item, host);
+}
+
 // One call through the extern "C" boundary; the status it returned.
 uint32_t call_engine(const WireItem& item) {
   const CmWireStream no_args{nullptr, 0, nullptr, 0};
@@ -181,7 +198,7 @@ void load(const char* path) {
   for (const TokenStream& item : c.tokens) {
     Result<Item> parsed = cm::syntax::parse_all(item, &cm::annotated::parse_annotated_item);
     if (!parsed.ok()) die("an item does not parse: " + parsed.error().message);
-    cm::Status expanded = cm::expand::expand(*parsed, cm::args::Args{}, host);
+    cm::Status expanded = expand_item(*parsed, host);
     if (!expanded.ok()) die("an item does not expand: " + expanded.error().message);
     Result<TokenStream> whole = cm::entry::expand_invocation(no_args, item, host);
     if (!whole.ok()) die("an invocation fails: " + whole.error().message);
@@ -219,7 +236,7 @@ void Stages(benchmark::State& state) {
       auto parsed = std::make_unique<Result<Item>>(
           cm::syntax::parse_all(tokens, &cm::annotated::parse_annotated_item));
       t[1] = Clock::now();
-      cm::Status status = cm::expand::expand(**parsed, cm::args::Args{}, host);
+      cm::Status status = expand_item(**parsed, host);
       benchmark::DoNotOptimize(status);
       t[2] = Clock::now();
 #ifdef CM_BENCH_HAS_GROUPS

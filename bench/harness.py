@@ -8,9 +8,14 @@ expand   expand_crate time (rustc -Z time-passes, nightly) of generated
          (identity, copy, syn-roundtrip), each macro built in the dev and the
          release profile; overheads over identity and the ratios of the real
          macro's overhead to the baselines'.
-build    wall time of `cargo build --lib` from an empty target directory
-         (stable): the real crate against the syn-roundtrip baseline, dev and
-         release, -j2 and all cores.
+build    wall time of `cargo build --lib` (stable), the real crate against the
+         syn-roundtrip baseline, dev and release, -j2 and all cores: from an
+         empty target directory, and the marginal build as a dependency
+         (after `cargo clean -p` of the macro crate alone, syn and its kind
+         already built, CARGO_INCREMENTAL=0), what adding the crate costs a
+         project that builds syn anyway.
+compile  the CPU time and instructions of compiling the C++ engine as one
+         translation unit with the flags build.rs passes.
 engine   the Google Benchmark of the C++ engine alone (bench/engine_bench.cpp)
          on the generator's items: lex, the steps of one invocation, the whole
          invocation, the extern "C" call.
@@ -20,6 +25,10 @@ profile  where the real macro's time goes inside rustc: a copy of the crate
 stack    the stack a level of nesting costs each phase of the engine (parse,
          print, visit, free), shape by shape (bench/stack_report.cpp), with
          the flags build.rs compiles the engine with; not in the default set.
+
+With --before-rev REV, the real crate of that commit is a contender too
+(`corvelmanta-before`), in every part, and a summary of the figures before
+and after closes the report.
 
 Runs are interleaved (A B C D A B C D ...) so that a change of load on the
 machine spreads over every contender; each table gives median, min and max.
@@ -43,6 +52,10 @@ TARGET = os.path.join(BENCH, "target")
 
 BASELINES = ["identity", "copy", "syn-roundtrip"]
 REAL = "corvelmanta"
+BEFORE = "corvelmanta-before"
+# The real crates under test and their directories: REAL, and BEFORE with
+# --before-rev. Set by main.
+REALS = {}
 # On nightly, the build script of Debian's proc-macro2 (1.0.47) turns on
 # unstable proc_macro features that today's nightly no longer has; an empty
 # allow-list tells it that none are available, so it uses the stable
@@ -119,9 +132,9 @@ def load_average():
 # ---------------------------------------------------------------- the macros
 
 
-def macro_manifest(name, real_dir):
-    if name == REAL:
-        return os.path.join(real_dir, "Cargo.toml")
+def macro_manifest(name, real_dir=None):
+    if name in REALS:
+        return os.path.join(REALS[name], "Cargo.toml")
     return os.path.join(BENCH, "macros", name, "Cargo.toml")
 
 
@@ -143,10 +156,10 @@ def build_macro(name, profile, real_dir):
     return library, None
 
 
-def cxx_flags_of_build_rs():
+def cxx_flags_of_build_rs(name=REAL, targets=None):
     """The C++ flags build.rs passes, read from the compile command it keeps."""
     for profile_dir in ("release", "debug"):
-        base = os.path.join(TARGET, "nightly", REAL, profile_dir, "build")
+        base = os.path.join(targets or os.path.join(TARGET, "nightly", name), profile_dir, "build")
         if not os.path.isdir(base):
             continue
         for entry in sorted(os.listdir(base)):
@@ -199,7 +212,7 @@ def expanded_text(rustc, library, consumer):
 def part_expand(args, real_dir, report):
     rustc = rustup_which("rustc", "nightly")
     report.append("## Expansion: expand_crate of rustc -Z time-passes (%s)" % toolchain_version("nightly"))
-    macros = BASELINES + [REAL]
+    macros = BASELINES + list(REALS)
     libraries = {}
     broken = {}
     for profile in args.profiles:
@@ -239,11 +252,12 @@ def part_expand(args, real_dir, report):
                          % (n, message))
                 broken[(name, profile)] = "consumer N=%d fails: %s" % (n, message)
     for profile in args.profiles:
-        key = (REAL, profile)
-        if key in libraries and key not in broken:
-            status, text = expanded_text(rustc, libraries[key], consumers[min(args.sizes)])
-            if "::core::pin::Pin<Box<dyn ::core::future::Future" not in text:
-                broken[key] = "expands without rewriting (no boxed future in its output)"
+        for real in REALS:
+            key = (real, profile)
+            if key in libraries and key not in broken:
+                status, text = expanded_text(rustc, libraries[key], consumers[min(args.sizes)])
+                if "::core::pin::Pin<Box<dyn ::core::future::Future" not in text:
+                    broken[key] = "expands without rewriting (no boxed future in its output)"
     contenders = [c for c in contenders if c not in broken]
 
     samples = {(c, n): [] for c in contenders for n in args.sizes}
@@ -259,8 +273,9 @@ def part_expand(args, real_dir, report):
                 samples[((name, profile), n)].append(passes["expand_crate"])
 
     report.append("")
-    report.append("C++ flags of build.rs: %s (the same in both profiles; the profile sets the"
-                  " Rust adapter's optimisation)" % cxx_flags_of_build_rs())
+    for real in REALS:
+        report.append("C++ flags of %s's build.rs: %s (the same in both profiles; the profile sets"
+                      " the Rust adapter's optimisation)" % (real, cxx_flags_of_build_rs(real)))
     report.append("runs per figure: %d, interleaved; %s" % (
         args.runs, "timed with -Z no-analysis" if args.no_analysis else "full --emit=metadata"))
     for key, why in sorted(broken.items()):
@@ -285,18 +300,17 @@ def part_expand(args, real_dir, report):
                 overheads[name] = over
                 rows.append([name, profile, fmt_ms(med), fmt_ms(lo), fmt_ms(hi), fmt_ms(over), "", ""])
                 results["%s/%s/%d" % (name, profile, n)] = values
-            if REAL in overheads:
-                for row in rows:
-                    if row[0] == REAL and row[1] == profile:
-                        if overheads.get("copy", 0) > 0:
-                            row[6] = "%.2f" % (overheads[REAL] / overheads["copy"])
-                        if overheads.get("syn-roundtrip", 0) > 0:
-                            row[7] = "%.2f" % (overheads[REAL] / overheads["syn-roundtrip"])
+            for row in rows:
+                if row[0] in REALS and row[0] in overheads and row[1] == profile:
+                    if overheads.get("copy", 0) > 0:
+                        row[6] = "%.2f" % (overheads[row[0]] / overheads["copy"])
+                    if overheads.get("syn-roundtrip", 0) > 0:
+                        row[7] = "%.2f" % (overheads[row[0]] / overheads["syn-roundtrip"])
         report.append(table(["macro", "profile", "median ms", "min", "max", "overhead ms",
                              "real/copy", "real/syn"], rows))
     report.append("")
-    report.append("overhead = median expand_crate minus identity's (same profile); targets at"
-                  " N = 1000, dev: real/copy <= 1.5, real/syn <= 0.25")
+    report.append("overhead = median expand_crate minus identity's (same profile); target at"
+                  " N = 1000, dev: real/syn <= 0.35")
     return {"expand": results, "sizes": {str(n): sizes[n] for n in sizes}}
 
 
@@ -305,21 +319,37 @@ def part_expand(args, real_dir, report):
 
 # How a crate is built: as the root package, as `cargo build` in its own
 # directory does (incremental in the dev profile: cargo compiles local
-# packages incrementally), and as a dependency from a registry or git, which
-# cargo never compiles incrementally: what a user's cold build pays. In the
-# release profile both are the same (no incremental), so it has one row.
-BUILD_MODES = [("root", {}), ("dependency", {"CARGO_INCREMENTAL": "0"})]
+# packages incrementally); as a dependency from a registry or git, which
+# cargo never compiles incrementally, from an empty target directory: what a
+# user's cold build of the whole stack pays; and `marginal`, as a dependency
+# again but with everything else already built (for the syn-based crate,
+# syn, quote and proc-macro2): `cargo clean -p` of the macro crate alone,
+# then the build. Most projects that use async build syn anyway, through
+# other macros, so the marginal build is what adding the crate costs them.
+# In the release profile the first two are the same (no incremental).
+BUILD_MODES = [("root", {}), ("dependency", {"CARGO_INCREMENTAL": "0"}),
+               ("marginal", {"CARGO_INCREMENTAL": "0"})]
 
 
 def build_modes(profile):
     return BUILD_MODES if profile == "dev" else BUILD_MODES[1:]
 
 
+def cold_build_command(manifest, target, profile, jobs):
+    # The library alone, as a user's build compiles a dependency: the
+    # package's binary (corvelmanta-expand) is not part of that.
+    cmd = ["cargo", "+stable", "build", "--lib", "--offline", "-j", str(jobs),
+           "--manifest-path", manifest, "--target-dir", target]
+    if profile == "release":
+        cmd.append("--release")
+    return cmd
+
+
 def part_build(args, real_dir, report):
     cargo_version = run(["cargo", "+stable", "--version"]).stdout.strip()
-    report.append("## Cold build: cargo build --lib from an empty target directory (%s)" % cargo_version)
-    crates = [(REAL, macro_manifest(REAL, real_dir)),
-              ("syn-roundtrip", macro_manifest("syn-roundtrip", real_dir))]
+    report.append("## Cold build: cargo build --lib (%s)" % cargo_version)
+    crates = [(name, macro_manifest(name)) for name in REALS]
+    crates.append(("syn-roundtrip", macro_manifest("syn-roundtrip")))
     configs = [(crate, manifest, profile, mode, jobs)
                for profile in args.profiles
                for mode, _ in build_modes(profile)
@@ -331,16 +361,25 @@ def part_build(args, real_dir, report):
             log("cold build %s (%s, %s, -j%d), round %d of %d (load %s)"
                 % (crate, profile, mode, jobs, rep + 1, args.build_runs, load_average()))
             key = (crate, profile, mode, jobs)
-            target = os.path.join(TARGET, "cold", crate)
-            shutil.rmtree(target, ignore_errors=True)
-            # The library alone, as a user's build compiles a dependency: the
-            # package's binary (corvelmanta-expand) is not part of that.
-            cmd = ["cargo", "+stable", "build", "--lib", "--offline", "-j", str(jobs),
-                   "--manifest-path", manifest, "--target-dir", target]
-            if profile == "release":
-                cmd.append("--release")
+            env = clean_env(dict(build_modes(profile))[mode])
+            cmd = cold_build_command(manifest, None, profile, jobs)
+            if mode == "marginal":
+                # The dependencies stay built from round to round in a target
+                # directory of their own; only the macro crate goes.
+                target = os.path.join(TARGET, "marginal", crate)
+                cmd[cmd.index("--target-dir") + 1] = target
+                run(cmd, env=env, check=False)
+                clean = ["cargo", "+stable", "clean", "--offline", "-p", "corvelmanta",
+                         "--manifest-path", manifest, "--target-dir", target]
+                if profile == "release":
+                    clean.append("--release")
+                run(clean, env=env, check=False)
+            else:
+                target = os.path.join(TARGET, "cold", crate)
+                shutil.rmtree(target, ignore_errors=True)
+                cmd[cmd.index("--target-dir") + 1] = target
             start = time.perf_counter()
-            proc = run(cmd, env=clean_env(dict(build_modes(profile))[mode]), check=False)
+            proc = run(cmd, env=env, check=False)
             elapsed = time.perf_counter() - start
             if proc.returncode != 0:
                 report.append("NOT MEASURED: %s (%s, %s, -j%d) does not build: %s"
@@ -351,9 +390,11 @@ def part_build(args, real_dir, report):
             if samples[key] is not None:
                 samples[key].append(elapsed)
     report.append("runs per figure: %d, interleaved; all cores = -j%d" % (args.build_runs, args.all_jobs))
-    report.append("built as: root = the package's own directory (dev: incremental), dependency ="
+    report.append("built as: root = the package's own directory (dev: incremental); dependency ="
                   " as a user's build compiles it (CARGO_INCREMENTAL=0, as for a registry or git"
-                  " dependency)")
+                  " dependency), from an empty target directory; marginal = the same after `cargo"
+                  " clean -p` of the macro crate alone, its dependencies (syn, quote, proc-macro2)"
+                  " already built")
     rows = []
     results = {}
     for profile in args.profiles:
@@ -367,14 +408,95 @@ def part_build(args, real_dir, report):
                         continue
                     med, lo, hi = stats(values)
                     ratio = ("%.2f" % (med / statistics.median(syn))
-                             if syn and crate == REAL else "")
+                             if syn and crate in REALS else "")
                     rows.append([crate, profile, mode, "-j%d" % jobs, fmt_s(med), fmt_s(lo),
                                  fmt_s(hi), ratio])
                     results["%s/%s/%s/j%d" % (crate, profile, mode, jobs)] = values
     report.append(table(["crate", "profile", "built as", "jobs", "median s", "min", "max",
                          "real/syn"], rows))
-    report.append("target: real/syn <= 1.00 in every row")
+    report.append("targets: the marginal dev build at most 2.5 s at -j2 and 1.5 s on all cores")
     return {"build": results}
+
+
+# ----------------------------------------------------------- one unit
+
+
+def engine_unit_sources(real_dir):
+    """The engine's sources as build.rs finds them: every .cpp under src/ but
+    the unit tests, src/testing/ and src/token/text/, sorted."""
+    src = os.path.join(real_dir, "src")
+    out = []
+    for dirpath, dirnames, filenames in os.walk(src):
+        if os.path.join(src, "testing") == dirpath:
+            dirnames[:] = []
+            continue
+        if dirpath == os.path.join(src, "token", "text"):
+            continue
+        for name in filenames:
+            if name.endswith(".cpp") and not name.endswith("_test.cpp"):
+                out.append(os.path.join(dirpath, name))
+    return sorted(out)
+
+
+def build_rs_flags(name):
+    """The flags build.rs passes for the real crate `name`, from the command
+    it keeps, after a build of the crate's library if none is there yet."""
+    targets = os.path.join(TARGET, "flags", name)
+    flags = cxx_flags_of_build_rs(name, targets)
+    if flags == "unknown":
+        run(cold_build_command(macro_manifest(name), targets, "dev", 2), env=clean_env())
+        flags = cxx_flags_of_build_rs(name, targets)
+    return flags
+
+
+def part_compile(args, real_dir, report):
+    compiler = shutil.which("c++") or "c++"
+    version = run([compiler, "--version"]).stdout.splitlines()[0]
+    report.append("## Compiling the engine as one translation unit (%s)" % version)
+    perf = shutil.which("perf")
+    rows = []
+    results = {}
+    units = {}
+    for name, directory in REALS.items():
+        flags = build_rs_flags(name).split()
+        unit = os.path.join(WORK, "unit-%s.cpp" % name)
+        with open(unit, "w") as f:
+            for source in engine_unit_sources(directory):
+                f.write('#include "%s"\n' % source)
+        units[name] = (unit, flags, directory)
+    samples = {name: [] for name in units}
+    instructions = {}
+    for rep in range(args.build_runs):
+        for name, (unit, flags, directory) in units.items():
+            log("compiling %s's engine as one unit, round %d of %d (load %s)"
+                % (name, rep + 1, args.build_runs, load_average()))
+            cmd = [compiler] + flags + ["-I" + directory, "-c", unit, "-o", unit + ".o"]
+            if perf and name not in instructions:
+                stat = os.path.join(WORK, "unit-%s.stat" % name)
+                run(["perf", "stat", "-x,", "-e", "instructions:u", "-o", stat] + cmd)
+                with open(stat) as f:
+                    for line in f:
+                        if "instructions" in line:
+                            instructions[name] = float(line.split(",")[0])
+            child = subprocess.Popen(cmd, cwd=BENCH, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE)
+            _, status, usage = os.wait4(child.pid, 0)
+            child.stderr.close()
+            if status != 0:
+                fail("%s's engine does not compile as one unit" % name)
+            samples[name].append(usage.ru_utime + usage.ru_stime)
+    for name, (unit, flags, _) in units.items():
+        med, lo, hi = stats(samples[name])
+        ins = instructions.get(name)
+        rows.append([name, " ".join(flags), "%.2f" % med, "%.2f" % lo, "%.2f" % hi,
+                     "%.1f" % (ins / 1e9) if ins else "-"])
+        results[name] = {"cpu": samples[name], "instructions": ins}
+    report.append("")
+    report.append(table(["crate", "flags", "CPU s (user + sys), median", "min", "max",
+                         "G instructions"], rows))
+    report.append("every engine source in one unit, as build.rs compiles them with one job;"
+                  " target: at most 3 s")
+    return {"compile": results}
 
 
 # ----------------------------------------------------------- engine alone
@@ -385,65 +507,92 @@ def count_items(path):
         return f.read().count("\n//~ item\n") + 1
 
 
-def build_engine_bench(args, real_dir):
-    build = os.path.join(TARGET, "engine-" + os.path.basename(real_dir))
+def build_engine_bench(args, name):
+    """The engine benchmark of the real crate `name`, compiled with the flags
+    its build.rs passes (and -g, for profilers)."""
+    real_dir = REALS[name]
+    build = os.path.join(TARGET, "engine-" + name)
     if os.path.realpath(real_dir) != os.path.realpath(ROOT):
         # A snapshot of another commit is benchmarked with today's harness.
         os.makedirs(os.path.join(real_dir, "bench"), exist_ok=True)
-        for name in ("CMakeLists.txt", "engine_bench.cpp", "stack_report.cpp"):
-            shutil.copy(os.path.join(BENCH, name), os.path.join(real_dir, "bench", name))
+        for name_ in ("CMakeLists.txt", "engine_bench.cpp", "stack_report.cpp"):
+            shutil.copy(os.path.join(BENCH, name_), os.path.join(real_dir, "bench", name_))
     run(["cmake", "-S", real_dir, "-B", build, "-DCM_BUILD_BENCH=ON", "-DCM_BUILD_TESTS=OFF",
          "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-         # build.rs compiles with -O2 and no NDEBUG; so does this build, with
-         # debug information for profilers.
-         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g"])
+         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=%s -g" % build_rs_flags(name)])
     run(["cmake", "--build", build, "--target", "cm_engine_bench", "--parallel",
          str(args.all_jobs)])
     return os.path.join(build, "bench", "cm_engine_bench")
 
 
+def rounds_instructions(binary, items, which):
+    """User instructions of one round of `which` (whole or boundary) over
+    every item, from the benchmark's rounds mode; None without perf."""
+    if shutil.which("perf") is None:
+        return None
+    counts = []
+    for rounds in (0, 10):
+        stat = os.path.join(WORK, "rounds.stat")
+        proc = run(["perf", "stat", "-x,", "-e", "instructions:u", "-o", stat, binary, items,
+                    "rounds", str(rounds), which], check=False)
+        if proc.returncode != 0:
+            return None
+        with open(stat) as f:
+            counts.extend(float(line.split(",")[0]) for line in f if "instructions" in line)
+    return (counts[1] - counts[0]) / 10 if len(counts) == 2 else None
+
+
 def part_engine(args, real_dir, report):
-    report.append("## Engine alone: Google Benchmark (bench/engine_bench.cpp)")
-    binary = build_engine_bench(args, real_dir)
+    report.append("## Engine alone: Google Benchmark (bench/engine_bench.cpp), with the flags"
+                  " each crate's build.rs passes")
     n = max(args.sizes)
     items = os.path.join(generate(n), "items.rs")
-    out_json = os.path.join(WORK, "engine.json")
-    proc = run([binary, items, "--benchmark_repetitions=%d" % args.engine_runs,
-                "--benchmark_enable_random_interleaving=true",
-                "--benchmark_report_aggregates_only=true",
-                "--benchmark_out=" + out_json, "--benchmark_out_format=json"])
-    console = os.path.join(WORK, "engine.txt")
-    with open(console, "w") as f:
-        f.write(proc.stdout)
     items_count = count_items(items)
-    report.append("items: %s (N = %d, %d items); each iteration runs over every item, the"
-                  " repetitions interleaved at random; Google Benchmark's own output: %s" % (
-                      os.path.relpath(items, BENCH), n, items_count,
-                      os.path.relpath(console, BENCH)))
-    with open(out_json) as f:
-        data = json.load(f)
-    medians = {}
-    for bench in data["benchmarks"]:
-        if bench.get("aggregate_name") != "median":
-            continue
-        name = bench["run_name"].split("/")[0]
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[bench["time_unit"]]
-        medians[name] = bench["real_time"] * scale
-        if name == "Stages":
-            for stage in ("parse", "expand", "groups", "print", "free"):
-                if stage + "_ms" in bench:
-                    medians["  " + stage] = bench[stage + "_ms"]
-    whole = medians.get("Whole")
-    rows = []
-    for name, ms in medians.items():
-        share = "%.0f%%" % (100 * ms / whole) if whole else ""
-        rows.append([name, "%.2f" % ms, "%.1f" % (1000 * ms / items_count), share])
-    report.append("")
-    report.append(table(["benchmark (median of %d)" % args.engine_runs, "ms, all items",
-                         "us per item", "of Whole"], rows))
+    results = {}
+    for name in REALS:
+        binary = build_engine_bench(args, name)
+        out_json = os.path.join(WORK, "engine-%s.json" % name)
+        proc = run([binary, items, "--benchmark_repetitions=%d" % args.engine_runs,
+                    "--benchmark_enable_random_interleaving=true",
+                    "--benchmark_report_aggregates_only=true",
+                    "--benchmark_out=" + out_json, "--benchmark_out_format=json"])
+        console = os.path.join(WORK, "engine-%s.txt" % name)
+        with open(console, "w") as f:
+            f.write(proc.stdout)
+        with open(out_json) as f:
+            data = json.load(f)
+        medians = {}
+        for bench in data["benchmarks"]:
+            if bench.get("aggregate_name") != "median":
+                continue
+            bench_name = bench["run_name"].split("/")[0]
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[bench["time_unit"]]
+            medians[bench_name] = bench["real_time"] * scale
+            if bench_name == "Stages":
+                for stage in ("parse", "expand", "groups", "print", "free"):
+                    if stage + "_ms" in bench:
+                        medians["  " + stage] = bench[stage + "_ms"]
+        counted = {which: rounds_instructions(binary, items, which)
+                   for which in ("whole", "boundary")}
+        whole = medians.get("Whole")
+        rows = []
+        for bench_name, ms in medians.items():
+            share = "%.0f%%" % (100 * ms / whole) if whole else ""
+            ins = counted.get(bench_name.lower())
+            rows.append([bench_name, "%.2f" % ms, "%.1f" % (1000 * ms / items_count), share,
+                         "%.0f" % (ins / 1e6) if ins else ""])
+        report.append("")
+        report.append("%s (%s); items: %s (N = %d, %d items); Google Benchmark's output: %s" % (
+            name, build_rs_flags(name), os.path.relpath(items, BENCH), n, items_count,
+            os.path.relpath(console, BENCH)))
+        report.append(table(["benchmark (median of %d)" % args.engine_runs, "ms, all items",
+                             "us per item", "of Whole", "M instructions"], rows))
+        results[name] = {"medians": medians, "instructions": counted}
     report.append("Stages is the sum of the steps below it, timed within one run; Whole is"
-                  " expand_invocation; Boundary minus Whole is the wire codec")
-    return {"engine": medians}
+                  " expand_invocation; Boundary minus Whole is the wire codec; instructions are"
+                  " perf stat's count of one round over every item (`cm_engine_bench ITEMS rounds"
+                  " N whole|boundary`), which the machine's load does not move")
+    return {"engine": results}
 
 
 # ----------------------------------------------------------- profile
@@ -596,7 +745,7 @@ def part_profile(args, real_dir, report):
                 steps[profile].append((totals, len(rows), sum(r[4] for r in rows),
                                        sum(r[5] for r in rows), sum(r[6] for r in rows)))
 
-    hotspots = engine_hotspots(args, real_dir, consumer)
+    hotspots = {name: engine_hotspots(args, name, consumer) for name in REALS}
     report.append("each run: rustc --emit=metadata -Z no-analysis -Z time-passes; the timed"
                   " adapter is the real crate with an entry that times its own steps")
     results = {}
@@ -633,27 +782,41 @@ def part_profile(args, real_dir, report):
         report.append(table(["where the time goes", "ms", "share", "us per call"], rows))
         results[profile] = {"expand": {k: expand[(k, profile)] for k in med},
                             "steps": [r[0] for r in runs], "calls": calls}
-    if hotspots:
+    for name, (lines, malloc) in hotspots.items():
         report.append("")
-        report.append("engine hot spots: perf, self time, while cm_engine_bench runs Whole"
-                      " (functions at 1% or more)")
-        report.append(hotspots)
+        report.append("%s's engine hot spots: perf, self time, while cm_engine_bench runs Whole"
+                      " (functions at 1%% or more)" % name)
+        report.append(lines)
+        if malloc is not None:
+            report.append("  malloc, free and the rest of the allocator: %.1f%% of the engine's"
+                          " self time (target: under 5%%)" % malloc)
+            results.setdefault("malloc_share", {})[name] = malloc
     return {"profile": results}
 
 
-def engine_hotspots(args, real_dir, consumer):
+# The allocator's functions, for the share of the engine's self time they
+# take (glibc's names, and operator new and delete).
+MALLOC_SYMBOLS = re.compile(r"^(malloc|free|cfree|realloc|calloc|_int_malloc|_int_free|"
+                            r"_int_realloc|malloc_consolidate|unlink_chunk|tcache_\w+|"
+                            r"operator new|operator delete)\b")
+
+
+def engine_hotspots(args, name, consumer):
+    """The engine's hot spots (perf, self time, while the benchmark runs
+    Whole) as lines of text, and the share of malloc and free in it."""
     if shutil.which("perf") is None:
-        return "perf is not installed: no hot spots"
-    binary = build_engine_bench(args, real_dir)
-    data = os.path.join(WORK, "engine.perf")
+        return "perf is not installed: no hot spots", None
+    binary = build_engine_bench(args, name)
+    data = os.path.join(WORK, "engine-%s.perf" % name)
     record = run(["perf", "record", "-F", "4000", "-o", data, "--", binary,
                   os.path.join(consumer, "items.rs"), "--benchmark_filter=^Whole$",
                   "--benchmark_min_time=3"], check=False)
     if record.returncode != 0:
-        return "perf record failed: " + " | ".join(record.stdout.splitlines()[-3:])
+        return "perf record failed: " + " | ".join(record.stdout.splitlines()[-3:]), None
     proc = run(["perf", "report", "-i", data, "--no-children", "--no-inline", "--sort", "sym",
-                "--stdio", "--percent-limit", "1"], check=False)
+                "--stdio", "--percent-limit", "0"], check=False)
     lines = []
+    malloc = 0.0
     for line in proc.stdout.splitlines():
         line = line.strip()
         if not line or line.startswith("#"):
@@ -662,10 +825,17 @@ def engine_hotspots(args, real_dir, consumer):
         symbol = rest.strip()
         if symbol.startswith("[.] ") or symbol.startswith("[k] "):
             symbol = symbol[4:]
-        if len(symbol) > 110:
-            symbol = symbol[:107] + "..."
-        lines.append("  %7s  %s" % (percent, symbol))
-    return "\n".join(lines[:30])
+        try:
+            share = float(percent.rstrip("%"))
+        except ValueError:
+            continue
+        if MALLOC_SYMBOLS.match(symbol):
+            malloc += share
+        if share >= 1.0 and len(lines) < 30:
+            if len(symbol) > 110:
+                symbol = symbol[:107] + "..."
+            lines.append("  %7s  %s" % (percent, symbol))
+    return "\n".join(lines), malloc
 
 
 def pct(part, whole):
@@ -682,7 +852,12 @@ def us(seconds, calls):
 def real_source(args):
     if not args.real_rev:
         return os.path.abspath(args.real)
-    rev = run(["git", "-C", ROOT, "rev-parse", "--short", args.real_rev]).stdout.strip()
+    return snapshot(args.real_rev)
+
+
+def snapshot(rev):
+    """The tree of commit `rev`, exported with git archive into bench/work."""
+    rev = run(["git", "-C", ROOT, "rev-parse", "--short", rev]).stdout.strip()
     snapshot = os.path.join(WORK, "real-" + rev)
     if not os.path.exists(os.path.join(snapshot, "Cargo.toml")):
         shutil.rmtree(snapshot, ignore_errors=True)
@@ -711,12 +886,64 @@ def part_stack(args, real_dir, report):
     return {}
 
 
+def summary(args, results):
+    """The figures of issue 13, before and after, from the parts that ran."""
+    out = ["## Summary: before (%s) and after (%s)" % (REALS[BEFORE], REALS[REAL])]
+    rows = []
+
+    def build_row(label, mode, jobs):
+        cells = [label]
+        for name in (BEFORE, REAL):
+            values = results.get("build", {}).get("%s/dev/%s/j%d" % (name, mode, jobs))
+            syn = results.get("build", {}).get("syn-roundtrip/dev/%s/j%d" % (mode, jobs))
+            if values and syn:
+                med = statistics.median(values)
+                cells.append("%.2f s (%.1fx syn)" % (med, med / statistics.median(syn)))
+            else:
+                cells.append("-")
+        rows.append(cells)
+
+    build_row("marginal cold build as a dependency, -j2, wall", "marginal", 2)
+    build_row("same, all cores (-j%d), wall" % args.all_jobs, "marginal", args.all_jobs)
+    build_row("whole-stack cold build as a dependency, -j2, wall", "dependency", 2)
+    cells = ["CPU of compiling the engine, one unit"]
+    for name in (BEFORE, REAL):
+        c = results.get("compile", {}).get(name)
+        cells.append("%.2f s, %.1f G instructions" % (statistics.median(c["cpu"]),
+                                                       (c["instructions"] or 0) / 1e9)
+                     if c else "-")
+    rows.append(cells)
+    n = max(args.sizes)
+    cells = ["expansion overhead over identity, N = %d, dev" % n]
+    for name in (BEFORE, REAL):
+        exp = results.get("expand", {})
+        vals = {m: exp.get("%s/dev/%d" % (m, n)) for m in ("identity", "copy", "syn-roundtrip", name)}
+        if all(vals.values()):
+            med = {m: statistics.median(v) for m, v in vals.items()}
+            over = med[name] - med["identity"]
+            cells.append("%.0f ms: %.2fx syn-roundtrip, %.1fx copy" % (
+                1000 * over, over / (med["syn-roundtrip"] - med["identity"]),
+                over / (med["copy"] - med["identity"])))
+        else:
+            cells.append("-")
+    rows.append(cells)
+    cells = ["malloc + free in the engine's self time"]
+    for name in (BEFORE, REAL):
+        share = results.get("profile", {}).get("malloc_share", {}).get(name)
+        cells.append("%.1f%%" % share if share is not None else "-")
+    rows.append(cells)
+    out.append(table(["figure", "before", "after"], rows))
+    out.append("targets: marginal -j2 <= 2.5 s, all cores <= 1.5 s, one unit <= 3 s,"
+               " overhead <= 0.35x syn-roundtrip, malloc + free < 5%")
+    return out
+
+
 def main():
     parser = argparse.ArgumentParser(prog="bench/run", description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--parts", default="expand,build,engine,profile",
-                        help="comma-separated parts to run: expand, build, engine, profile,"
-                             " stack (default: the first four)")
+    parser.add_argument("--parts", default="expand,build,compile,engine,profile",
+                        help="comma-separated parts to run: expand, build, compile, engine,"
+                             " profile, stack (default: all but stack)")
     parser.add_argument("--runs", type=int, default=7,
                         help="compilations per macro, profile and size (default 7)")
     parser.add_argument("--sizes", default="10,100,1000",
@@ -738,12 +965,15 @@ def main():
     parser.add_argument("--real-rev",
                         help="build the real crate from this commit instead, exported with"
                              " git archive into bench/work (the work tree may be mid-edit)")
+    parser.add_argument("--before-rev",
+                        help="also measure the real crate of this commit, as corvelmanta-before,"
+                             " beside the real one, and close with a summary of both")
     args = parser.parse_args()
     args.sizes = sorted(int(x) for x in args.sizes.split(","))
     args.profiles = [p for p in args.profiles.split(",") if p]
     parts = [p for p in args.parts.split(",") if p]
     for p in parts:
-        if p not in ("expand", "build", "engine", "profile", "stack"):
+        if p not in ("expand", "build", "compile", "engine", "profile", "stack"):
             fail("unknown part %s" % p)
     for p in args.profiles:
         if p not in ("dev", "release"):
@@ -752,10 +982,14 @@ def main():
         fail("--runs and --build-runs must be at least 1")
     os.makedirs(WORK, exist_ok=True)
     real_dir = real_source(args)
+    REALS[REAL] = real_dir
+    if args.before_rev:
+        REALS[BEFORE] = snapshot(args.before_rev)
 
     report = ["# corvelmanta benchmarks, %s" % datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
-              "machine: %d cores; load average at start %s; real crate: %s" % (
-                  os.cpu_count(), load_average(), real_dir)]
+              "machine: %d cores; load average at start %s; real crate: %s%s" % (
+                  os.cpu_count(), load_average(), real_dir,
+                  "; before: %s" % REALS[BEFORE] if BEFORE in REALS else "")]
     stamp = datetime.datetime.now().strftime("%Y%m%d-%H%M%S")
     report_file = os.path.join(WORK, "report-%s.txt" % stamp)
     results = {}
@@ -772,20 +1006,23 @@ def main():
             f.write(text)
 
     flush()
-    for part in ("expand", "build", "engine", "profile", "stack"):
+    for part in ("expand", "build", "compile", "engine", "profile", "stack"):
         if part not in parts:
             continue
         report.append("")
         try:
-            results.update({"expand": part_expand, "build": part_build, "engine": part_engine,
-                            "profile": part_profile, "stack": part_stack}[part](
-                                args, real_dir, report))
+            results.update({"expand": part_expand, "build": part_build, "compile": part_compile,
+                            "engine": part_engine, "profile": part_profile,
+                            "stack": part_stack}[part](args, real_dir, report))
         except SystemExit:
             report.append("PART FAILED: %s (its error is on standard error)" % part)
             failed.append(part)
         flush()
         with open(os.path.join(WORK, "results-%s.json" % stamp), "w") as f:
             json.dump(results, f, indent=1)
+    if BEFORE in REALS:
+        report.append("")
+        report.extend(summary(args, results))
     report.append("")
     report.append("load average at end: %s" % load_average())
     flush()
