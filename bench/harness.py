@@ -873,11 +873,12 @@ def snapshot(rev):
 
 
 def part_stack(args, real_dir, report):
+    flags = build_rs_flags(REAL)
     report.append("## Stack per level of nesting, by phase (bench/stack_report.cpp),"
-                  " the work tree at -Og as build.rs compiles it")
+                  " the work tree as build.rs compiles it (%s)" % flags)
     build = os.path.join(TARGET, "stack")
     run(["cmake", "-S", ROOT, "-B", build, "-DCM_BUILD_BENCH=ON", "-DCM_BUILD_TESTS=OFF",
-         "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og"])
+         "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=" + flags])
     run(["cmake", "--build", build, "--target", "cm_stack_report", "--parallel",
          str(args.all_jobs)])
     proc = run([os.path.join(build, "bench", "cm_stack_report")])

@@ -28,17 +28,18 @@ void set_static_panic(CmWireOut* out, const char* message, size_t message_len) n
 }
 
 // With a budget, the parser uses at most this much of the calling thread's
-// stack, and builds trees no deeper than this, so that printing, walking and
-// freeing them stays within a few tens of kilobytes more. Measured
-// (src/entry/limits_test.cpp, gcc 12 as build.rs compiles): the annotated
-// items of the Rust tests use 20 KiB in all at most (the median one 12 KiB),
-// a fifth of the budget, so real items run inline; a tree 160 deep costs
-// the printer, the visitors and the destructors at most 336 bytes a level,
-// 53 KiB, and the deepest call the budget lets through uses 100 KiB in all
-// (the walks run after the parser's frames are gone). Compiled at -O0 those
-// walks cost 1 KiB a level, 160 KiB. rustc 1.95 calls attribute macros on
-// its 8 MiB thread with about 600 KiB of it in use, so either figure leaves
-// it megabytes; deeper input moves to a thread of its own at the cost of
+// stack, and builds trees no deeper than this, so that printing and walking
+// them stays within a few tens of kilobytes more (freeing them costs no
+// stack: the tree has no destructors). Measured (src/entry/limits_test.cpp
+// and bench/run --parts stack, gcc 12 as build.rs compiles): the annotated
+// items of the Rust tests use 14 KiB in all at most (the median one 12 KiB),
+// a seventh of the budget, so real items run inline; a tree 160 deep costs
+// the printer and the visitors at most 560 bytes a level, 88 KiB, and the
+// deepest call the budget lets through uses 100 KiB in all (the walks run
+// after the parser's frames are gone). Compiled at -O0 those walks cost
+// 1.3 KiB a level, 208 KiB. rustc 1.95 calls attribute macros on its 8 MiB
+// thread with about 600 KiB of it in use, so either figure leaves it
+// megabytes; deeper input moves to a thread of its own at the cost of
 // starting one.
 constexpr size_t kBudgetStackBytes = 96 << 10;
 constexpr uint32_t kBudgetTreeDepth = 160;

@@ -64,9 +64,9 @@ constexpr size_t kEngineThreadBytes = size_t{256} << 20;
 
 // The whole call on the deepest input may use this share of the engine
 // thread: a quarter, for compilers that build bigger frames than the one
-// measuring. AddressSanitizer makes frames five to thirty times bigger (a
-// chain link costs the printer 1.4 KiB, not 48 bytes); the sanitizer build
-// only has to fit.
+// measuring. AddressSanitizer makes frames several times bigger (a level of
+// nested blocks costs 8.3 KiB, not 1.2 KiB); the sanitizer build only has to
+// fit.
 #ifdef CM_TESTING_ASAN
 constexpr size_t kEngineThreadShare = 1;
 #else

@@ -165,24 +165,24 @@ class Lookahead {
 // at the crossing token instead of overflowing the stack.
 //
 // Set from the stack a level costs the whole macro call (parse, rewrite,
-// print, free), as src/entry/limits_test.cpp measures it: at most 2.3 KiB
-// with gcc 12 as build.rs compiles the engine (-Og; a nested
-// `if c { .. } else { .. }` is the costliest shape), about the same at -O1
-// and -O2, 3.5 KiB with clang 14 -O2, 5.3 KiB with gcc -O0 and
-// 11 KiB with AddressSanitizer. Deep input runs on the adapter's 256 MiB
-// thread: 8192 levels take 18 MiB there as built, 28 MiB with clang and
-// 44 MiB at -O0, which leaves a margin of more than five for compilers that
-// build bigger frames, and the sanitizer build's 89 MiB still fits three
-// times over.
+// print, walk; freeing costs none, the tree having no destructors), as
+// src/entry/limits_test.cpp measures it: at most 1.2 KiB with gcc 12 as
+// build.rs compiles the engine (nested blocks and `if c { .. } else { .. }`
+// are the costliest shapes), 2 KiB with clang 14 at -Og, 3.8 KiB with gcc
+// -O0 and 8.3 KiB with AddressSanitizer. Deep input runs on the adapter's
+// 256 MiB thread: 8192 levels take 10 MiB there as built, 16 MiB with clang
+// and 31 MiB at -O0, which leaves a margin of eight for compilers that build
+// bigger frames, and the sanitizer build's 68 MiB still fits three times
+// over.
 inline constexpr uint32_t kMaxDepth = 8192;
 
 // The deepest tree the parser builds, in levels of recursion plus links of
 // chains: `a + b + ...`, `x.f().g()...`, `x??`, `if .. else if ..` are read
-// in loops, but the printer, the visitors and the destructors walk them
-// recursively, one frame a link. A link costs those walks at most 96 bytes
-// as built, 384 at -O0 and 1.4 KiB with AddressSanitizer, so 131072 links
-// take 12 MiB of the engine thread's 256 MiB as built, 48 MiB at -O0 and
-// 182 MiB in the sanitizer build. The compiler takes chains of 5,000 links;
+// in loops, but the printer and the visitors walk them recursively, one
+// frame a link. A link costs those walks at most 96 bytes as built, 112
+// with clang, 240 at -O0 and 192 with AddressSanitizer, so 131072 links take
+// 13 MiB of the engine thread's 256 MiB as built, 31 MiB at -O0 and 25 MiB
+// in the sanitizer build. The compiler takes chains of 5,000 links;
 // generated code has tens of thousands.
 inline constexpr uint32_t kMaxTreeDepth = 131072;
 

@@ -20,8 +20,8 @@ namespace cm::testing {
 
 // The most stack one engine_expand call with CM_RUN_STACK_BUDGET uses, all
 // of it: decoding, parsing within the budget's 96 KiB, rewriting, printing,
-// encoding and freeing (src/entry/limits_test.cpp measures 100 KiB at gcc
-// -O2). Sanitizers make frames several times bigger, and the budget counts
+// encoding and freeing (src/entry/limits_test.cpp measures 100 KiB with gcc
+// as build.rs compiles, and at -O2). Sanitizers make frames several times bigger, and the budget counts
 // only the parser's part.
 #if defined(__SANITIZE_ADDRESS__)
 #define CM_TESTING_ASAN 1
