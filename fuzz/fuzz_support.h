@@ -108,23 +108,7 @@ void run_on_big_stack(F&& f) {
 // innermost group the sink has open, invisible or not).
 inline void push_entry(token::TokenSink& sink, const token::TokenBuffer& b,
                        const token::TokenEntry& e) {
-  switch (e.kind) {
-    case token::TokenKind::Ident:
-      sink.push_ident(b.text_of(e), e.span, e.flags != 0);
-      break;
-    case token::TokenKind::Literal:
-      sink.push_literal(b.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
-      break;
-    case token::TokenKind::Punct:
-      sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
-      break;
-    case token::TokenKind::Open:
-      sink.open(static_cast<token::Delimiter>(e.flags), e.span);
-      break;
-    case token::TokenKind::Close:
-      sink.close(e.span);
-      break;
-  }
+  sink.push_entry(b, e);
 }
 
 // `stream` with every `$(...)` turned into an invisible group holding what

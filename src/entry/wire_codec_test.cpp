@@ -36,24 +36,7 @@ TokenStream printed(const TokenStream& stream) {
   token::TokenSink sink;
   const token::TokenBuffer& b = stream.buffer();
   for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
-    const token::TokenEntry& e = b.entries[i];
-    switch (e.kind) {
-      case token::TokenKind::Ident:
-        sink.push_ident(b.text_of(e), e.span, e.flags != 0);
-        break;
-      case token::TokenKind::Literal:
-        sink.push_literal(b.text_of(e), static_cast<LitKind>(e.flags), e.span);
-        break;
-      case token::TokenKind::Punct:
-        sink.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
-        break;
-      case token::TokenKind::Open:
-        sink.open(static_cast<token::Delimiter>(e.flags), e.span);
-        break;
-      case token::TokenKind::Close:
-        sink.close(e.span);
-        break;
-    }
+    sink.push_entry(b, b.entries[i]);
   }
   return sink.finish();
 }

@@ -64,28 +64,13 @@ template <class T>
 struct IsPlainValue {
   static constexpr bool value = __is_trivially_copyable(T) && __has_trivial_destructor(T);
 };
+
+// A Result's storage: the value, left uninitialized beside an error, and
+// the error. A plain value's is itself plain; another value's constructs,
+// copies and destroys the value only when there is one.
 template <class T, bool = IsPlainValue<T>::value>
-class Result;
-
-template <class T>
-class [[nodiscard]] Result<T, true> {
- public:
-  Result(T value) : error_(nullptr) { new (&value_) T(value); }  // NOLINT
-  Result(Error error) : error_(hold_error(std::move(error))) {}   // NOLINT
-  Result(PropagatedError error) : error_(error.error) {}          // NOLINT
-
-  bool ok() const { return error_ == nullptr; }
-  T& operator*() & { return value_; }
-  const T& operator*() const& { return value_; }
-  T&& operator*() && { return std::move(value_); }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
-  const Error& error() const& { return *error_; }
-  Error&& error() && { return std::move(*error_); }
-  // The error, passed on to the caller's Result as it is.
-  PropagatedError propagate() const { return PropagatedError{error_}; }
-
- private:
+struct ResultStorage {
+  explicit ResultStorage(Error* error) : error_(error) {}
   union {
     T value_;
   };
@@ -93,37 +78,43 @@ class [[nodiscard]] Result<T, true> {
 };
 
 template <class T>
-class [[nodiscard]] Result<T, false> {
- public:
-  Result(T value) : error_(nullptr) { new (&value_) T(std::move(value)); }  // NOLINT
-  Result(Error error) : error_(hold_error(std::move(error))) {}              // NOLINT
-  Result(PropagatedError error) : error_(error.error) {}                     // NOLINT
-  Result(Result&& other) noexcept : error_(other.error_) {
+struct ResultStorage<T, false> {
+  explicit ResultStorage(Error* error) : error_(error) {}
+  ResultStorage(ResultStorage&& other) noexcept : error_(other.error_) {
     if (error_ == nullptr) new (&value_) T(std::move(other.value_));
   }
-  Result(const Result& other) : error_(other.error_) {
+  ResultStorage(const ResultStorage& other) : error_(other.error_) {
     if (error_ == nullptr) new (&value_) T(other.value_);
   }
-  Result& operator=(const Result&) = delete;
-  ~Result() {
+  ResultStorage& operator=(const ResultStorage&) = delete;
+  ~ResultStorage() {
     if (error_ == nullptr) value_.~T();
   }
-
-  bool ok() const { return error_ == nullptr; }
-  T& operator*() & { return value_; }
-  const T& operator*() const& { return value_; }
-  T&& operator*() && { return std::move(value_); }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
-  const Error& error() const& { return *error_; }
-  Error&& error() && { return std::move(*error_); }
-  PropagatedError propagate() const { return PropagatedError{error_}; }
-
- private:
   union {
     T value_;
   };
   Error* error_;
+};
+
+template <class T>
+class [[nodiscard]] Result : private ResultStorage<T> {
+ public:
+  Result(T value) : ResultStorage<T>(nullptr) {  // NOLINT
+    new (&this->value_) T(std::move(value));
+  }
+  Result(Error error) : ResultStorage<T>(hold_error(std::move(error))) {}  // NOLINT
+  Result(PropagatedError error) : ResultStorage<T>(error.error) {}         // NOLINT
+
+  bool ok() const { return this->error_ == nullptr; }
+  T& operator*() & { return this->value_; }
+  const T& operator*() const& { return this->value_; }
+  T&& operator*() && { return std::move(this->value_); }
+  T* operator->() { return &this->value_; }
+  const T* operator->() const { return &this->value_; }
+  const Error& error() const& { return *this->error_; }
+  Error&& error() && { return std::move(*this->error_); }
+  // The error, passed on to the caller's Result as it is.
+  PropagatedError propagate() const { return PropagatedError{this->error_}; }
 };
 
 // A broken invariant where no Result can carry the error out: a token sink
@@ -169,9 +160,9 @@ inline Status ok_status() { return Unit{}; }
 
 // CM_CHECK(condition, what): an internal failure with the message `what`
 // unless `condition` holds.
-#define CM_CHECK(condition, what)                      \
-  do {                                                 \
-    if (!(condition)) ::cm::internal_failure(what);    \
+#define CM_CHECK(condition, what)                   \
+  do {                                              \
+    if (!(condition)) ::cm::internal_failure(what); \
   } while (0)
 
 #endif  // CORVELMANTA_TOKEN_RESULT_H_

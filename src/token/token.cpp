@@ -206,6 +206,26 @@ void TokenSink::push_literal(std::string_view text, LitKind kind, Span span) {
                                  offset, static_cast<uint32_t>(text.size())});
 }
 
+void TokenSink::push_entry(const TokenBuffer& from, const TokenEntry& e) {
+  switch (e.kind) {
+    case TokenKind::Ident:
+      push_ident(from.text_of(e), e.span, e.flags != 0);
+      break;
+    case TokenKind::Literal:
+      push_literal(from.text_of(e), static_cast<LitKind>(e.flags), e.span);
+      break;
+    case TokenKind::Punct:
+      push_punct(e.ch, e.flags != 0 ? Spacing::Joint : Spacing::Alone, e.span);
+      break;
+    case TokenKind::Open:
+      open(static_cast<Delimiter>(e.flags), e.span);
+      break;
+    case TokenKind::Close:
+      close(e.span);
+      break;
+  }
+}
+
 void TokenSink::reserve(uint32_t entries, size_t text) {
   TokenBuffer& b = *buffer_;
   b.entries.reserve(b.entries.size() + entries);

@@ -290,6 +290,10 @@ class TokenSink {
   void push_ident(std::string_view text, Span span, bool is_raw = false);
   void push_punct(char ch, Spacing spacing, Span span);
   void push_literal(std::string_view text, LitKind kind, Span span);
+  // The token of entry `e` of `from` anew: its kind, text, spacing or
+  // delimiter and span, without the entry's origin; a Close closes the
+  // innermost group open, whichever it is.
+  void push_entry(const TokenBuffer& from, const TokenEntry& e);
   // A run of punctuation written as one operator, such as "::" or "..=":
   // every character but the last is joint, the last is `last`.
   void push_op(std::string_view chars, Span span, Spacing last = Spacing::Alone);
