@@ -9,16 +9,19 @@
 #define CORVELMANTA_SYNTAX_CURSOR_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/syntax/ast_base.h"
+#include "src/token/edition.h"
 #include "src/token/result.h"
 #include "src/token/token.h"
 
 namespace cm::syntax {
 
+using token::Edition;
 using token::TokenEntry;
 using token::TokenKind;
 
@@ -27,15 +30,29 @@ class Cursor {
   // A cursor over the whole of `stream`, which must outlive it. `end_span`
   // is where errors at the end of the input point: the closing delimiter of
   // the group that holds the stream, or the call site for a whole item.
-  explicit Cursor(const TokenStream& stream, Span end_span = Span::call_site())
+  // `edition` is the edition the tokens are read in, when the caller knows
+  // it; forks and group contents keep it.
+  explicit Cursor(const TokenStream& stream, Span end_span = Span::call_site(),
+                  std::optional<Edition> edition = std::nullopt)
       : stream_(&stream),
         entries_(stream.buffer().entries.data()),
         pos_(stream.begin_index()),
         end_(stream.end_index()),
-        end_span_(end_span) {}
+        end_span_(end_span),
+        edition_(edition ? static_cast<uint8_t>(*edition) : kUnknownEdition) {}
 
   bool at_end() const { return pos_ >= end_; }
   uint32_t position() const { return pos_; }
+
+  // Whether the edition is known and is older than `e`, or is `e` or newer.
+  // Both are false when it is not known: the parser then takes the syntax
+  // of every edition.
+  bool edition_before(Edition e) const {
+    return edition_ != kUnknownEdition && edition_ < static_cast<uint8_t>(e);
+  }
+  bool edition_at_least(Edition e) const {
+    return edition_ != kUnknownEdition && edition_ >= static_cast<uint8_t>(e);
+  }
   const TokenStream& stream() const { return *stream_; }
 
   // The entry of the n-th token tree ahead (0 = the next one), or nullptr
@@ -125,11 +142,14 @@ class Cursor {
   }
   std::string_view text(const TokenEntry& e) const { return stream_->buffer().text_of(e); }
 
+  static constexpr uint8_t kUnknownEdition = 0xff;
+
   const TokenStream* stream_;
   const TokenEntry* entries_;
   uint32_t pos_;
   uint32_t end_;
   Span end_span_;
+  uint8_t edition_;
 };
 
 // Asks about the next token only, and remembers what it was asked, so that
@@ -286,11 +306,13 @@ Error depth_error(const Cursor& in);
   if (cm_depth_guard_.exceeded()) return ::cm::syntax::depth_error(cursor, depth)
 
 // Runs `parse` over the whole of `stream`: tokens left over are the error
-// "unexpected token" at the first of them. `headroom` is Depth::headroom.
+// "unexpected token" at the first of them. `headroom` is Depth::headroom;
+// `edition`, when given, the edition the tokens are read in.
 template <class T>
 Result<T> parse_all(const TokenStream& stream, Result<T> (*parse)(Cursor&, Depth&),
-                    Span end_span = Span::call_site(), uint32_t headroom = 0) {
-  Cursor in(stream, end_span);
+                    Span end_span = Span::call_site(), uint32_t headroom = 0,
+                    std::optional<Edition> edition = std::nullopt) {
+  Cursor in(stream, end_span, edition);
   Depth depth;
   depth.headroom = headroom;
   Result<T> result = parse(in, depth);

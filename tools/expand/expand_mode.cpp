@@ -195,7 +195,8 @@ int run_expand(const std::string& file, token::Edition edition, bool no_fmt) {
     print_diagnostic(map, tokens.error().message, tokens.error().first, tokens.error().last);
     return kFailed;
   }
-  Result<syntax::File> parsed = syntax::parse_all(*tokens, &syntax::parse_file);
+  Result<syntax::File> parsed =
+      syntax::parse_all(*tokens, &syntax::parse_file, Span::call_site(), 0, edition);
   if (!parsed.ok()) {
     print_diagnostic(map, parsed.error().message, parsed.error().first, parsed.error().last);
     return kFailed;
