@@ -29,7 +29,11 @@
 // struct literal; any delimiter lifts it. Stmt is set for the first
 // expression of a statement (and of a match arm): there a block-like
 // expression (`{}`, `if`, `match`, loops, `unsafe {}`, `const {}`, a
-// labeled block) ends the expression unless `.` or `?` follows it.
+// labeled block) ends the expression unless `.` or `?` follows it. A third,
+// Let, allows `let`: it is set for the condition of `if` and `while` and
+// for a match guard, and only the operands of `&&` keep it, so that `let`
+// stands nowhere else (`(let x = e)`, `!let x = e` and `|| let x = e` are
+// errors, as in rustc).
 #include "src/syntax/parse.h"
 #include "src/syntax/parse_expr_internal.h"
 #include "src/syntax/parse_internal.h"
@@ -42,6 +46,7 @@ using namespace expr_internal;  // NOLINT: this file's own helpers
 using Res = uint8_t;
 constexpr Res kNoStruct = 1;
 constexpr Res kStmt = 2;
+constexpr Res kLet = 4;
 
 // Binding strength of the binary operators, weakest first.
 enum class Prec : uint8_t {
@@ -130,7 +135,7 @@ bool peek_expr_path_start(const Cursor& in) {
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
   if (e->flags != 0) return true;
   std::string_view w = in.stream().buffer().text_of(*e);
-  if (w == "_") return false;
+  if (w == "_" || w == "true" || w == "false") return false;
   if (w == "async") {
     // `async {`, `async move`, `async |x|` are blocks and closures.
     return !(in.peek_group(Delimiter::Brace, 1) || in.peek_keyword("move", 1) ||
@@ -172,6 +177,13 @@ bool is_block_like(const Expr& e) {
     default:
       return false;
   }
+}
+
+// The text of the `len` punctuation characters at the cursor.
+std::string binary_op_text(const Cursor& in, uint8_t len) {
+  std::string text;
+  for (uint32_t i = 0; i < len; ++i) text.push_back(in.peek_entry(i)->ch);
+  return text;
 }
 
 struct BinOpInfo {
@@ -229,6 +241,8 @@ std::optional<BinOpInfo> peek_binary_op(const Cursor& in) {
       return c1 == '=' ? bin(BinaryOp::BitOrAssign, 2, Prec::Assign)
                        : bin(BinaryOp::BitOr, 1, Prec::BitOr);
     case '<':
+      // `<-` is one token to rustc, and no operator.
+      if (c1 == '-') return std::nullopt;
       if (c1 == '<') {
         return c2 == '=' ? bin(BinaryOp::ShlAssign, 3, Prec::Assign)
                          : bin(BinaryOp::Shl, 2, Prec::Shift);
@@ -250,6 +264,29 @@ std::optional<BinOpInfo> peek_binary_op(const Cursor& in) {
     default:
       return std::nullopt;
   }
+}
+
+// The leftmost `let` among the operands of the `&&` chain `e` (`e` itself
+// when it is a `let`), or null.
+const ExprLet* first_let_in_chain(const Expr& e) {
+  const ExprLet* found = nullptr;
+  const Expr* at = &e;
+  while (at->kind == ExprKind::Binary && cast<ExprBinary>(*at).op == BinaryOp::And) {
+    const ExprBinary& b = cast<ExprBinary>(*at);
+    if (b.right->kind == ExprKind::Let) found = &cast<ExprLet>(*b.right);
+    at = b.left.get();
+  }
+  if (at->kind == ExprKind::Let) found = &cast<ExprLet>(*at);
+  return found;
+}
+
+// A condition that chains a `let` with `&&` (`if let a = b && c`) is
+// refused before the 2024 edition.
+Status check_let_chain(const Cursor& in, const Expr& cond) {
+  if (!in.edition_before(Edition::E2024) || cond.kind != ExprKind::Binary) return ok_status();
+  const ExprLet* let = first_let_in_chain(cond);
+  if (let == nullptr) return ok_status();
+  return Error::user("let chains are only allowed in Rust 2024 or later", let->let_token.span);
 }
 
 // The parsers of this file, in the order of the table above.
@@ -298,6 +335,12 @@ CM_NOINLINE Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   std::optional<BinOpInfo> op = peek_binary_op(in);
   if (!op || op->prec != Prec::Assign) return lhs;
+  // A range binds looser than what an assignment takes on its left
+  // (`..a = b` is no assignment to `..a`): only a parenthesized one may
+  // be assigned to.
+  if (lhs->kind == ExprKind::Range) {
+    return in.error("unexpected `" + binary_op_text(in, op->len) + "` after a range");
+  }
   Res rhs_res = res & kNoStruct;
   if (op->plain_assign) {
     auto e = make_box<ExprAssign>();
@@ -382,12 +425,16 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
     if (op->prec == Prec::Compare && after_compare) {
       return Error::user("comparison operators cannot be chained", in.span());
     }
+    if (op->op == BinaryOp::Or && (res & kLet) && first_let_in_chain(*lhs) != nullptr) {
+      return in.error("`||` operators are not supported in let chain conditions");
+    }
     if (!chain.extend()) return depth_error(in, depth);
     auto e = make_box<ExprBinary>();
     e->left = std::move(lhs);
     e->op = op->op;
     e->op_token = in.bump_op(op->len);
-    CM_TRY(e->right, binary(in, depth, rhs_res, next_prec(op->prec)));
+    Res operand_res = op->op == BinaryOp::And ? rhs_res | (res & kLet) : rhs_res;
+    CM_TRY(e->right, binary(in, depth, operand_res, next_prec(op->prec)));
     lhs = std::move(e);
     after_compare = op->prec == Prec::Compare;
   }
@@ -479,16 +526,31 @@ CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& o
   return ok_status();
 }
 
-// A tuple index or the float literal of two (`x.0.1` gives the literal
-// `0.1`): digits, a dot, digits, nothing else.
-bool is_index_pair(std::string_view text) {
-  size_t dot = text.find('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (i == dot) continue;
-    if (text[i] < '0' || text[i] > '9') return false;
+// The member a number literal after `.` stands for, as rustc reads it: an
+// integer is one tuple index; a float is the indexes between its dots
+// (`x.0.1` is the literal `0.1`, two indexes), and one that ends with its
+// dot (`0.` of `x.0. y`) takes the next member's dot too. A suffix is an
+// error, and so is an exponent's sign, which no index can hold.
+Result<Member> number_member(const Cursor& in) {
+  const TokenEntry& e = *in.peek_entry();
+  std::string_view text = in.stream().buffer().text_of(e);
+  auto kind = static_cast<token::LitKind>(e.flags);
+  if (token::literal_suffix_start(text, kind) < text.size()) {
+    return in.error("suffixes on a tuple index are invalid");
   }
-  return true;
+  Member member;
+  member.kind = Member::Kind::Unnamed;
+  if (kind == token::LitKind::Float) {
+    if (text.find_first_of("+-") != std::string_view::npos) {
+      return in.error("unexpected token: `" + std::string(text) + "`");
+    }
+    if (text.back() == '.') {
+      member.kind = Member::Kind::UnnamedDot;
+    } else if (text.find('.') != std::string_view::npos) {
+      member.kind = Member::Kind::UnnamedPair;
+    }
+  }
+  return member;
 }
 
 // The postfix chain: MethodCallExpression, FieldExpression,
@@ -497,14 +559,17 @@ bool is_index_pair(std::string_view text) {
 // the start of a statement takes only `.` and `?`.
 CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e) {
   bool statement_block = (res & kStmt) && is_block_like(*e);
+  // The dot that ends a tuple index (`s.0. len()`): the next member's.
+  std::optional<Punct> index_dot;
   ChainGuard chain(depth);
   for (;;) {
-    bool continues = in.peek_punct('?') || (in.peek_punct('.') && !peek_joint(in, '.', '.')) ||
+    bool at_dot = index_dot || (in.peek_punct('.') && !peek_joint(in, '.', '.'));
+    bool continues = at_dot || in.peek_punct('?') ||
                      (!statement_block &&
                       (in.peek_group(Delimiter::Parenthesis) || in.peek_group(Delimiter::Bracket)));
     if (!continues) break;
     if (!chain.extend()) return depth_error(in, depth);
-    if (in.peek_punct('?')) {
+    if (!at_dot && in.peek_punct('?')) {
       auto t = make_box<ExprTry>();
       t->expr = std::move(e);
       t->question = in.bump_punct();
@@ -512,10 +577,15 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
       statement_block = false;
       continue;
     }
-    if (in.peek_punct('.') && !peek_joint(in, '.', '.')) {
-      Punct dot = in.bump_punct();
+    if (at_dot) {
+      Punct dot = index_dot ? *index_dot : in.bump_punct();
+      index_dot.reset();
       statement_block = false;
-      if (in.peek_keyword("await")) {
+      // Before 2018 `await` is a name like any other.
+      if (in.peek_keyword("await") && !in.edition_before(Edition::E2018)) {
+        if (in.edition_at_least(Edition::E2018) && in.peek_group(Delimiter::Parenthesis, 1)) {
+          return in.error("incorrect use of `await`");
+        }
         auto a = make_box<ExprAwait>();
         a->base = std::move(e);
         a->dot = dot;
@@ -524,6 +594,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
         continue;
       }
       if (in.peek_ident()) {
+        if (!peek_path_segment(in)) return expected_name(in);
         Ident name = in.bump_ident();
         if (peek_colon2(in) || in.peek_group(Delimiter::Parenthesis)) {
           auto m = make_box<ExprMethodCall>();
@@ -553,19 +624,20 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
       const TokenEntry* lit = in.peek_entry();
       if (lit != nullptr && lit->kind == TokenKind::Literal) {
         auto kind = static_cast<token::LitKind>(lit->flags);
-        if (kind == token::LitKind::Integer ||
-            (kind == token::LitKind::Float && is_index_pair(in.stream().buffer().text_of(*lit)))) {
+        if (kind == token::LitKind::Integer || kind == token::LitKind::Float) {
           auto f = make_box<ExprField>();
+          CM_TRY(f->member, number_member(in));
           f->base = std::move(e);
           f->dot = dot;
-          f->member.kind =
-              kind == token::LitKind::Integer ? Member::Kind::Unnamed : Member::Kind::UnnamedPair;
           f->member.index = in.bump_literal();
+          if (f->member.kind == Member::Kind::UnnamedDot) {
+            index_dot = Punct{'.', Spacing::Alone, f->member.index.span};
+          }
           e = std::move(f);
           continue;
         }
       }
-      return in.error_expected("identifier");
+      return expected_name(in);
     }
     if (statement_block) break;
     if (in.peek_group(Delimiter::Parenthesis)) {
@@ -616,14 +688,14 @@ CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::opti
     const TokenEntry* lit = body.peek_entry();
     if (lit != nullptr && lit->kind == TokenKind::Literal &&
         static_cast<token::LitKind>(lit->flags) == token::LitKind::Integer) {
-      field.member.kind = Member::Kind::Unnamed;
+      CM_TRY(field.member, number_member(body));
       field.member.index = body.bump_literal();
       if (!peek_single_colon(body)) return body.error_expected("`:`");
-    } else if (body.peek_ident()) {
+    } else if (peek_name(body)) {
       field.member.kind = Member::Kind::Named;
       field.member.ident = body.bump_ident();
     } else {
-      return body.error_expected("identifier");
+      return expected_name(body);
     }
     if (peek_single_colon(body)) {
       field.colon = body.bump_punct();
@@ -719,7 +791,8 @@ CM_NOINLINE Result<Box<Expr>> invisible_group(Cursor& in, Depth& depth) {
   uint32_t start = in.position();
   Cursor content = in;
   Delim group = in.bump_group(&content);
-  Result<Box<Expr>> inner = expr_full(content, depth, 0);
+  // A `$s:stmt` capture may hold a `let`.
+  Result<Box<Expr>> inner = expr_full(content, depth, kLet);
   if (inner.ok() && content.at_end()) {
     auto g = make_box<ExprGroup>();
     g->group = group;
@@ -788,7 +861,8 @@ CM_NOINLINE Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
     if (!chain.empty() && !tree.extend()) return depth_error(in, depth);
     auto e = make_box<ExprIf>();
     e->if_token = in.bump_ident();
-    CM_TRY(e->cond, expr_full(in, depth, kNoStruct));
+    CM_TRY(e->cond, expr_full(in, depth, kNoStruct | kLet));
+    CM_TRY_STATUS(check_let_chain(in, *e->cond));
     CM_TRY(e->then_branch, block_inner(in, depth));
     bool has_else = in.peek_keyword("else");
     if (has_else) e->else_token = in.bump_ident();
@@ -827,7 +901,8 @@ CM_NOINLINE Result<Box<Expr>> match_expr(Cursor& in, Depth& depth) {
     CM_TRY(arm.pat, parse_pat(body, depth));
     if (body.peek_keyword("if")) {
       arm.if_token = body.bump_ident();
-      CM_TRY(arm.guard, expr_full(body, depth, 0));
+      CM_TRY(arm.guard, expr_full(body, depth, kLet));
+      CM_TRY_STATUS(check_let_chain(body, *arm.guard));
     }
     if (!peek_joint(body, '=', '>')) return body.error_expected("`=>`");
     arm.fat_arrow = body.bump_op(2);
@@ -857,7 +932,8 @@ CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, std::optio
     auto e = make_box<ExprWhile>();
     e->label = std::move(label);
     e->while_token = in.bump_ident();
-    CM_TRY(e->cond, expr_full(in, depth, kNoStruct));
+    CM_TRY(e->cond, expr_full(in, depth, kNoStruct | kLet));
+    CM_TRY_STATUS(check_let_chain(in, *e->cond));
     CM_TRY(e->body, block_inner(in, depth));
     return expr_result(std::move(e));
   }
@@ -894,27 +970,24 @@ CM_NOINLINE Result<Box<Expr>> let_expr(Cursor& in, Depth& depth, Res res) {
   return expr_result(std::move(e));
 }
 
-// Unstable syntax kept as tokens: `box e`, `become e`.
-CM_NOINLINE Result<Box<Expr>> verbatim_prefix(Cursor& in, Depth& depth, Res res, bool whole_expr) {
+// Unstable syntax kept as tokens: `become e`.
+CM_NOINLINE Result<Box<Expr>> verbatim_prefix(Cursor& in, Depth& depth, Res res) {
   CM_DEPTH_GUARD(depth, in);
   uint32_t start = in.position();
   in.bump_ident();
-  if (whole_expr) {
-    CM_TRY_STATUS(expr_full(in, depth, res & kNoStruct));
-  } else {
-    CM_TRY_STATUS(unary(in, depth, res & kNoStruct, {}));
-  }
+  CM_TRY_STATUS(expr_full(in, depth, res & kNoStruct));
   auto v = make_box<ExprVerbatim>();
   v->tokens = in.consumed_since(start);
   return expr_result(std::move(v));
 }
 
-// `gen move {}` (unstable; `gen {}` reads as a struct literal, `gen` being
-// an identifier), kept as tokens.
-CM_NOINLINE Result<Box<Expr>> gen_move_block(Cursor& in, Depth& depth) {
+// `gen move {}`, and from the 2024 edition on `gen {}` (unstable; before
+// 2024 `gen {}` reads as a struct literal, `gen` being an identifier), kept
+// as tokens.
+CM_NOINLINE Result<Box<Expr>> gen_block(Cursor& in, Depth& depth) {
   uint32_t start = in.position();
   in.bump_ident();
-  in.bump_ident();
+  if (in.peek_keyword("move")) in.bump_ident();
   CM_TRY_STATUS(block_inner(in, depth));
   auto v = make_box<ExprVerbatim>();
   v->tokens = in.consumed_since(start);
@@ -1009,6 +1082,16 @@ CM_NOINLINE Result<Box<Expr>> labeled(Cursor& in, Depth& depth) {
   return loop_or_block(in, depth, std::move(label));
 }
 
+// `true` or `false`, a one-segment path in the tree, but one that no path
+// goes on from (`true::x` and `true!()` are errors).
+CM_NOINLINE Result<Box<Expr>> bool_literal(Cursor& in) {
+  auto p = make_box<ExprPath>();
+  PathSegment segment;
+  segment.ident = in.bump_ident();
+  p->path.segments.push_value(std::move(segment));
+  return expr_result(std::move(p));
+}
+
 CM_NOINLINE Result<Box<Expr>> leaf(Cursor& in) {
   if (in.peek_literal()) {
     auto l = make_box<ExprLit>();
@@ -1055,6 +1138,7 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
   if (e0->flags != 0) return path_expr(in, depth, res);
   std::string_view w = in.stream().buffer().text_of(*e0);
   if (w == "_") return leaf(in);
+  if (w == "true" || w == "false") return bool_literal(in);
   if (w == "if") return if_expr(in, depth);
   if (w == "match") return match_expr(in, depth);
   if (w == "loop" || w == "while") return loop_or_block(in, depth, std::nullopt);
@@ -1062,7 +1146,10 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     if (in.peek_punct('<', 1)) return closure(in, depth, res);
     return loop_or_block(in, depth, std::nullopt);
   }
-  if (w == "let") return let_expr(in, depth, res);
+  if (w == "let") {
+    if (!(res & kLet)) return in.error("expected expression, found `let` statement");
+    return let_expr(in, depth, res);
+  }
   if (w == "move") return closure(in, depth, res);
   if (w == "unsafe") return block_expr(in, depth);
   if (w == "async") {
@@ -1086,11 +1173,14 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
   if (w == "return" || w == "break" || w == "continue" || w == "yield") {
     return jump_expr(in, depth, res);
   }
-  if (w == "gen" && in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) {
-    return gen_move_block(in, depth);
+  if (w == "gen" && ((in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) ||
+                     (in.edition_at_least(Edition::E2024) && in.peek_group(Delimiter::Brace, 1)))) {
+    return gen_block(in, depth);
   }
-  if (w == "box" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, false);
-  if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, true);
+  if (w == "box" && can_begin_expr(in, res, 1)) {
+    return in.error("`box` expressions have been removed from the language: use `Box::new`");
+  }
+  if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res);
   if (is_expr_reserved_word(w)) return in.error_expected("expression");
   return path_expr(in, depth, res);
 }
@@ -1103,7 +1193,11 @@ CM_NOINLINE Result<Box<Stmt>> local(Cursor& in, Depth& depth, std::vector<Attrib
   auto l = make_box<Local>();
   l->attrs = std::move(attrs);
   l->let_token = in.bump_ident();
+  Span pat_start = in.span();
   CM_TRY(l->pat, parse_pat(in, depth));
+  if (isa<PatOr>(*l->pat)) {
+    return Error::user("`let` bindings require top-level or-patterns in parentheses", pat_start);
+  }
   if (peek_single_colon(in)) {
     l->colon = in.bump_punct();
     CM_TRY(l->ty, parse_type(in, depth));

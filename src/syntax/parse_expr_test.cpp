@@ -208,7 +208,7 @@ constexpr Case kExprCases[] = {
     {"if let Some(x) = a && let Some(y) = b && x > y {}",
      "if (((let Some(x) = a) && (let Some(y) = b)) && (x > y)) {}"},
     {"if let A = a == b && c {}", "if ((let A = (a == b)) && c) {}"},
-    {"if let A = a || b {}", "if ((let A = a) || b) {}"},
+    {"if let A = a || b {}", "error: `||` operators are not supported in let chain conditions @ 1:14"},
     {"if let A | B = x {}", "if (let (A | B) = x) {}"},
     // Struct literals.
     {"S {}", "S {}"},
@@ -239,8 +239,8 @@ constexpr Case kExprCases[] = {
     {"#[a] x.f()", "#[a] (x . f())"},
     {"x + #[a] y", "(x + #[a] y)"},
     {"#[a] #[b] -x", "#[a] #[b] (- x)"},
-    // Unstable syntax kept whole.
-    {"box x", "(verbatim box x)"},
+    // Unstable syntax kept whole; `box` expressions are gone from the language.
+    {"box x", "error: `box` expressions have been removed from the language: use `Box::new` @ 1:1"},
     {"become f(x)", "(verbatim become f(x))"},
     {"gen move { yield 1; }", "(verbatim gen move {yield 1;})"},
     // Contextual keywords are identifiers where nothing else fits.
@@ -355,7 +355,9 @@ constexpr Case kStmtCases[] = {
     {"let (a, b): (u8, u8) = t;", "let:let (a, b): (u8, u8) = t;"},
     {"let Some(x) = y else { return };", "let:let Some(x) = y else { (return) };"},
     {"let x = a else { panic!() };", "let:let x = a else { panic!() };"},
-    {"let A | B = x;", "let:let (A | B) = x;"},
+    {"let A | B = x;", "error: `let` bindings require top-level or-patterns in parentheses @ 1:5"},
+    {"let | A = x;", "error: `let` bindings require top-level or-patterns in parentheses @ 1:5"},
+    {"let (A | B) = x;", "let:let (A | B) = x;"},
     {"#[cfg(x)] let x = 1;", "let:#[cfg(x)] let x = 1;"},
     // Items, empty statements, attributes.
     {"fn f() {} struct S; x", "item:fn f() {} ;; item:struct S; ;; expr:x"},

@@ -81,9 +81,16 @@ Result<Punct> expect_punct(Cursor& in, char ch) {
   return in.bump_punct();
 }
 
-Result<Ident> expect_ident(Cursor& in) {
-  if (!in.peek_ident()) return in.error_expected("identifier");
+// A name: an identifier that is no keyword (a raw identifier is one).
+Result<Ident> expect_name(Cursor& in) {
+  if (!peek_name(in)) return expected_name(in);
   return in.bump_ident();
+}
+
+// A name or `_`, as after `const` and `as`.
+Result<Ident> expect_name_or_underscore(Cursor& in) {
+  if (in.peek_keyword("_")) return in.bump_ident();
+  return expect_name(in);
 }
 
 // FunctionQualifiers `fn` from the n-th tree on:
@@ -376,7 +383,7 @@ Status parse_named_fields(Cursor& in, Depth& depth, Fields* fields) {
     if (content.peek_keyword("unsafe") && content.peek_ident(1)) {
       field.unsafe_token = content.bump_ident();
     }
-    CM_TRY(field.ident, expect_ident(content));
+    CM_TRY(field.ident, expect_name(content));
     CM_TRY(field.colon, expect_punct(content, ':'));
     CM_TRY(field.ty, parse_type(content, depth));
     if (content.peek_punct('=')) {
@@ -416,7 +423,7 @@ Status parse_unnamed_fields(Cursor& in, Depth& depth, Fields* fields) {
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_struct(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemStruct> item = make_item<ItemStruct>(head);
   item->struct_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
   if (in.peek_group(Delimiter::Parenthesis)) {
     CM_TRY_STATUS(parse_unnamed_fields(in, depth, &item->fields));
@@ -443,7 +450,7 @@ Result<Variant> parse_variant(Cursor& in, Depth& depth) {
   Variant variant;
   CM_TRY(variant.attrs, parse_outer_attributes(in, depth));
   CM_TRY(variant.vis, parse_visibility(in, depth));
-  CM_TRY(variant.ident, expect_ident(in));
+  CM_TRY(variant.ident, expect_name(in));
   if (in.peek_group(Delimiter::Brace)) {
     CM_TRY_STATUS(parse_named_fields(in, depth, &variant.fields));
   } else if (in.peek_group(Delimiter::Parenthesis)) {
@@ -461,7 +468,7 @@ Result<Variant> parse_variant(Cursor& in, Depth& depth) {
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_enum(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemEnum> item = make_item<ItemEnum>(head);
   item->enum_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
   CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
   if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
@@ -481,7 +488,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_enum(Cursor& in, Depth& depth, Ite
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_union(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemUnion> item = make_item<ItemUnion>(head);
   item->union_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
   CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
   if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
@@ -499,7 +506,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const(Cursor& in, Depth& depth, It
   Box<ItemConst> item = make_item<ItemConst>(head);
   item->default_token = std::move(default_token);
   item->const_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name_or_underscore(in));
   CM_TRY(item->generics, parse_generics(in, depth));
   CM_TRY(item->colon, expect_punct(in, ':'));
   CM_TRY(item->ty, parse_type(in, depth));
@@ -518,7 +525,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_static(Cursor& in, Depth& depth, I
   if (!in.peek_keyword("static")) item->safety = in.bump_ident();
   item->static_token = in.bump_ident();
   if (in.peek_keyword("mut")) item->mut_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->colon, expect_punct(in, ':'));
   CM_TRY(item->ty, parse_type(in, depth));
   if (in.peek_punct('=')) {
@@ -545,7 +552,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, Ite
   Box<ItemType> item = make_item<ItemType>(head);
   item->default_token = std::move(default_token);
   item->type_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
   if (in.peek_punct(':')) {
     item->colon = in.bump_punct();
@@ -575,7 +582,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth
   if (in.peek_keyword("unsafe")) unsafe_token = in.bump_ident();
   if (in.peek_keyword("auto")) auto_token = in.bump_ident();
   CM_TRY(Ident trait_token, expect_keyword(in, "trait"));
-  CM_TRY(Ident ident, expect_ident(in));
+  CM_TRY(Ident ident, expect_name(in));
   CM_TRY(Generics generics, parse_generics(in, depth));
   if (allow_alias && !unsafe_token && !auto_token && in.peek_punct('=')) {
     Box<ItemTraitAlias> alias = make_item<ItemTraitAlias>(head);
@@ -686,7 +693,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_mod(Cursor& in, Depth& depth, Item
   Box<ItemMod> item = make_item<ItemMod>(head);
   if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
   item->mod_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   if (in.peek_punct(';')) {
     item->semi = in.bump_punct();
     return Box<Item>(std::move(item));
@@ -703,10 +710,14 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_extern_crate(Cursor& in, ItemHead&
   Box<ItemExternCrate> item = make_item<ItemExternCrate>(head);
   item->extern_token = in.bump_ident();
   item->crate_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  if (in.peek_keyword("self")) {
+    item->ident = in.bump_ident();
+  } else {
+    CM_TRY(item->ident, expect_name(in));
+  }
   if (in.peek_keyword("as")) {
     item->as_token = in.bump_ident();
-    CM_TRY(item->rename, expect_ident(in));
+    CM_TRY(item->rename, expect_name_or_underscore(in));
   }
   CM_TRY(item->semi, expect_punct(in, ';'));
   return Box<Item>(std::move(item));
@@ -753,7 +764,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
       }
       break;
     }
-    if (!in.peek_ident()) return in.error_expected("identifier");
+    if (!peek_path_segment(in)) return expected_name(in);
     Ident ident = in.bump_ident();
     if (peek_path_sep(in, 0)) {
       // Each segment nests the rest of the tree one level deeper, for the
@@ -766,7 +777,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
       tree.kind = UseTree::Kind::Rename;
       tree.ident = std::move(ident);
       tree.as_token = in.bump_ident();
-      CM_TRY(tree.rename, expect_ident(in));
+      CM_TRY(tree.rename, expect_name_or_underscore(in));
       break;
     }
     tree.kind = UseTree::Kind::Name;
@@ -801,7 +812,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& 
   Box<ItemMacro> item = make_item<ItemMacro>(head);
   item->mac.path.segments.push_value(PathSegment{in.bump_ident(), PathArguments{}});
   item->mac.bang = in.bump_punct();
-  item->ident = in.bump_ident();
+  CM_TRY(item->ident, expect_name(in));
   if (!in.peek_any_group() || in.peek_group(Delimiter::None)) {
     return in.error_expected("one of: `(`, `[`, `{`");
   }
@@ -1010,13 +1021,14 @@ CM_ITEM_NOINLINE Result<Signature> parse_signature_in(Cursor& in, Depth& depth, 
     CM_TRY(sig.abi, parse_abi(in, depth));
   }
   CM_TRY(sig.fn_token, expect_keyword(in, "fn"));
-  CM_TRY(sig.ident, expect_ident(in));
+  CM_TRY(sig.ident, expect_name(in));
   CM_TRY(sig.generics, parse_generics(in, depth));
   if (!in.peek_group(Delimiter::Parenthesis)) return in.error_expected("`(`");
   Cursor params = in;
   sig.paren = in.bump_group(&params);
   // Bare types belong to the 2015 edition, which has no `async fn`.
-  CM_TRY_STATUS(parse_fn_params(params, depth, in_trait && !sig.async_token, &sig));
+  bool bare_types = in_trait && !sig.async_token && !in.edition_at_least(Edition::E2018);
+  CM_TRY_STATUS(parse_fn_params(params, depth, bare_types, &sig));
   CM_TRY(sig.output, parse_return_type(in, depth));
   CM_TRY(sig.generics.where_clause, parse_where_clause(in, depth));
   return sig;

@@ -124,7 +124,7 @@ constexpr Case kCases[] = {
     {"i32::MIN..=0", "Range", "(i32::MIN ..= 0)"},
     {"A..=B", "Range", "(A ..= B)"},
     {"<T>::MIN..", "Range", "(< T >::MIN ..)"},
-    {"const { N }..=M", "Range", "(const { N } ..= M)"},
+    {"const { N }..=M", "Range", "error: const blocks cannot be used as patterns @ 1:1"},
     {"(0.., ..=9)", "Tuple", "((0 ..), (..= 9))"},
     {"[0.., x]", "Slice", "[(0 ..), x]"},
     // Rest patterns.
@@ -167,10 +167,11 @@ constexpr Case kCases[] = {
     {"A | B | C", "Or", "(A | B | C)"},
     {"| A | B", "Or", "(| A | B)"},
     {"| A", "Or", "(| A)"},
-    // Macros, const blocks, unstable forms kept as tokens.
+    // Macros, unstable forms kept as tokens; const blocks are no
+    // patterns any more.
     {"m!(a)", "Macro", "m!(a)"},
     {"a::m![a]", "Macro", "a::m![a]"},
-    {"const { 1 + 1 }", "Const", "const { (1 + 1) }"},
+    {"const { 1 + 1 }", "Const", "error: const blocks cannot be used as patterns @ 1:1"},
     {"box x", "Verbatim", "(verbatim box x)"},
 };
 

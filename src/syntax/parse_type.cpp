@@ -26,9 +26,10 @@ namespace {
 
 // Words that are never a path segment nor a name, sorted for binary search:
 // the strict keywords of every edition except the path keywords (`self`,
-// `super`, `crate`, `Self`), `true` and `false` (which parse as paths) and
-// the keywords that were identifiers in 2015 (`async`, `await`, `dyn`,
-// `try`); the reserved words; and `_`.
+// `super`, `crate`, `Self`), `true` and `false` (literals, which the
+// expression and pattern parsers take themselves) and the keywords that
+// were identifiers in 2015 (`async`, `await`, `dyn`, `try`); the reserved
+// words; and `_`.
 constexpr std::string_view kReservedWords[] = {
     "_",       "abstract", "as",      "become", "box",    "break", "const", "continue", "do",
     "else",    "enum",     "extern",  "final",  "fn",     "for",   "if",    "impl",     "in",
@@ -74,6 +75,16 @@ bool is_type_reserved_word(std::string_view word) {
   return false;
 }
 
+// The reserved words that are no keyword of the language yet (`abstract`,
+// `become`, ... and `try`, `gen`), as the compiler names them in messages.
+bool is_reserved_only_word(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      "abstract", "become", "box",     "do",      "final",   "macro", "override",
+      "priv",     "typeof", "unsized", "virtual", "yield",   "try",   "gen",
+  };
+  return is_one_of(word, kWords);
+}
+
 uint32_t entry_index(const Cursor& in, const TokenEntry* e) {
   return static_cast<uint32_t>(e - in.stream().buffer().entries.data());
 }
@@ -101,11 +112,42 @@ bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
   return true;
 }
 
+bool is_edition_keyword(const Cursor& in, std::string_view word) {
+  if (word == "async" || word == "await" || word == "dyn" || word == "try") {
+    return in.edition_at_least(Edition::E2018);
+  }
+  return word == "gen" && in.edition_at_least(Edition::E2024);
+}
+
+bool is_keyword(const Cursor& in, std::string_view word) {
+  return is_type_reserved_word(word) || word == "true" || word == "false" || word == "self" ||
+         word == "Self" || word == "super" || word == "crate" || is_edition_keyword(in, word);
+}
+
 bool peek_path_segment(const Cursor& in, uint32_t n) {
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
   if (e->flags != 0) return true;
-  return !is_type_reserved_word(in.stream().buffer().text_of(*e));
+  std::string_view word = in.stream().buffer().text_of(*e);
+  return !is_type_reserved_word(word) && word != "true" && word != "false" &&
+         !is_edition_keyword(in, word);
+}
+
+bool peek_name(const Cursor& in, uint32_t n) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Ident) return false;
+  return e->flags != 0 || !is_keyword(in, in.stream().buffer().text_of(*e));
+}
+
+Error expected_name(const Cursor& in) {
+  const TokenEntry* e = in.peek_entry();
+  if (e == nullptr || e->kind != TokenKind::Ident) return expected(in, "identifier");
+  std::string_view word = in.stream().buffer().text_of(*e);
+  const char* what = word == "_"                      ? "reserved identifier"
+                     : is_reserved_only_word(word)    ? "reserved keyword"
+                                                      : "keyword";
+  return in.error("expected identifier, found " + std::string(what) + " `" + std::string(word) +
+                  "`");
 }
 
 bool peek_path_start(const Cursor& in, uint32_t n) {

@@ -90,6 +90,13 @@ static void print(const Member& m, TokenSink& out) {
   }
 }
 
+// Whether `e` ends with a tuple index that holds the dot after it (`s.0.`
+// of `s.0. len()`): the node that follows it then prints no dot.
+static bool ends_with_index_dot(const Expr& e) {
+  const ExprField* field = dyn_cast<ExprField>(&e);
+  return field != nullptr && field->member.kind == Member::Kind::UnnamedDot;
+}
+
 static void print_fields_body(const Fields& fields, TokenSink& out);
 
 static void print(const Field& f, TokenSink& out) {
@@ -631,7 +638,7 @@ void print(const Expr& expr, TokenSink& out) {
     case ExprKind::Await: {
       const ExprAwait& e = cast<ExprAwait>(expr);
       print(*e.base, out);
-      print(e.dot, out);
+      if (!ends_with_index_dot(*e.base)) print(e.dot, out);
       print(e.await_token, out);
       return;
     }
@@ -699,7 +706,7 @@ void print(const Expr& expr, TokenSink& out) {
     case ExprKind::Field: {
       const ExprField& e = cast<ExprField>(expr);
       print(*e.base, out);
-      print(e.dot, out);
+      if (!ends_with_index_dot(*e.base)) print(e.dot, out);
       print(e.member, out);
       return;
     }
@@ -774,7 +781,7 @@ void print(const Expr& expr, TokenSink& out) {
     case ExprKind::MethodCall: {
       const ExprMethodCall& e = cast<ExprMethodCall>(expr);
       print(*e.receiver, out);
-      print(e.dot, out);
+      if (!ends_with_index_dot(*e.receiver)) print(e.dot, out);
       print(e.method, out);
       print_box(e.turbofish, out);
       open(e.paren, out);
