@@ -25,12 +25,15 @@ Result<Item> parse_annotated_item(syntax::Cursor& in, syntax::Depth& depth) {
     lookahead = syntax::Lookahead(fork);
   }
 
+  // The parser read the inner attributes at the start of the braces
+  // (`#![deny(..)]`) into their own list, which stays: they set the lint
+  // levels of the whole item. The outer attributes replace the parser's own
+  // outer list, which is empty since they were read first.
   Item item;
   if (lookahead.peek_keyword("pub") || lookahead.peek_keyword("trait")) {
     CM_TRY(item.trait_item, syntax::parse_item_trait(in, depth));
     item.kind = Item::Kind::Trait;
     item.trait_item->attrs = std::move(attrs);
-    item.trait_item->inner_attrs.clear();
     return item;
   }
   if (lookahead.peek_keyword("impl")) {
@@ -40,7 +43,6 @@ Result<Item> parse_annotated_item(syntax::Cursor& in, syntax::Depth& depth) {
     }
     item.kind = Item::Kind::Impl;
     item.impl_item->attrs = std::move(attrs);
-    item.impl_item->inner_attrs.clear();
     return item;
   }
   return lookahead.error();

@@ -4,8 +4,8 @@
 // The outer attributes are read first; the next token (after `unsafe`, the
 // one after it) decides: `pub` or `trait` is a trait definition, `impl` an
 // impl block, anything else the lookahead's "expected one of: ..." error.
-// The item keeps exactly the outer attributes read first: inner attributes
-// written at the start of its braces are dropped.
+// The item keeps the outer attributes read first and the inner attributes
+// written at the start of its braces.
 #ifndef CORVELMANTA_ANNOTATED_ITEM_H_
 #define CORVELMANTA_ANNOTATED_ITEM_H_
 

@@ -28,10 +28,9 @@ constexpr AcceptCase kAccepted[] = {
     // Outer attributes and doc comments stay, in their order.
     {"/// Docs.\n#[a] #[b(c)] trait T {}", Item::Kind::Trait, ""},
     {"#[x] /** d */ impl Tr for S {}", Item::Kind::Impl, ""},
-    // Inner attributes at the start of the braces are dropped.
-    {"trait T { #![allow(unreachable_code)] fn f(); }", Item::Kind::Trait, "trait T { fn f(); }"},
-    {"#[a] impl Tr for S { #![b] #![c] const X: u8 = 1; }", Item::Kind::Impl,
-     "#[a] impl Tr for S { const X: u8 = 1; }"},
+    // Inner attributes at the start of the braces stay, after the outer ones.
+    {"trait T { #![allow(unreachable_code)] fn f(); }", Item::Kind::Trait, ""},
+    {"#[a] impl Tr for S { #![b] #![c] const X: u8 = 1; }", Item::Kind::Impl, ""},
     // A body-less function in an impl block is kept as tokens.
     {"impl Tr for S { async fn f(&self); }", Item::Kind::Impl, ""},
 };

@@ -127,15 +127,20 @@
 //! An `async fn` of the trait may have a default body; impls that leave the
 //! function out get it. The future of a default body holds the receiver, and
 //! for the future to be `Send` the receiver must be: `&Self` is `Send` only
-//! when `Self: Sync`, and `&mut Self`, `Self` or `Box<Self>` only when
-//! `Self: Send`. So the macro adds that bound to the function's where clause:
+//! when `Self: Sync`, `&mut Self`, `Self` or `Box<Self>` only when
+//! `Self: Send`, `Arc<Self>` only when `Self` is both. So the macro adds to the
+//! function's where clause what makes the receiver `Send`, looking through
+//! references, `Box`, `Pin` and `Arc`:
 //!
 //! | receiver of the default body | bound on `Self` |
 //! |---|---|
-//! | `&self` | `Self: Sync` |
-//! | `&mut self`, `self`, `self: Box<Self>`, `self: Pin<&mut Self>`, no receiver but `Self` used | `Self: Send` |
-//! | `self: Arc<Self>` | `Self: Sync + Send` |
+//! | `&self`, `self: &Box<Self>`, `self: Pin<&Self>` | `Self: Sync` |
+//! | `&mut self`, `self`, `self: Box<Self>`, `self: Pin<&mut Self>`, `self: Pin<Box<Self>>`, no receiver but `Self` used | `Self: Send` |
+//! | `self: Arc<Self>`, `self: &Arc<Self>` | `Self: Sync + Send` |
 //!
+//! No bound makes `Rc<Self>` `Send`: a default body with `self: Rc<Self>` in a
+//! trait whose futures are `Send` is the compiler's error "future cannot be
+//! sent between threads safely" at the receiver (write `?Send`).
 //! A bound that a supertrait already gives is left out, and `?Send` adds none.
 //! The bounds matter for `dyn`: with `trait Store { .. }` the default
 //! `contains(&self)` can be called only on `dyn Store + Sync`, while
@@ -187,14 +192,23 @@
 //!
 //! # Lifetimes, generics and `impl Trait` arguments
 //!
-//! Every elided lifetime of a parameter's references, and every `'_` in a
-//! reference or a generic argument, gets a name (`'life0`, `'life1`, ...),
-//! and the future may borrow every parameter for its whole life,
-//! `'corvelmanta`. Named lifetimes and type parameters of the function
-//! are kept and required to outlive the future; an `impl Trait` parameter
-//! gets `+ 'corvelmanta`. What the future holds must be `Send` (unless
-//! `?Send`), so an `impl Trait` or generic parameter usually needs a `Send`
-//! bound.
+//! Every lifetime a parameter leaves to elision (the lifetime of a reference
+//! written without one, and `'_` in a reference, in a generic argument or in
+//! a bound such as `Box<dyn Display + '_>`) gets a name (`'life0`, `'life1`,
+//! ..., none the signature already uses), and the future may borrow every
+//! parameter for its whole life, `'corvelmanta`. Elided lifetimes inside a
+//! function type (`fn(&str) -> &str`, `Box<dyn Fn(&str) -> &str>`,
+//! `impl FnOnce(&u8)`) are that function type's own, as in any signature,
+//! and stay as written: the callback still takes references to the body's
+//! locals. Elided lifetimes of the return type get the name of the lifetime
+//! elision gives them (the receiver's, or the one lifetime of the
+//! parameters), so `async fn name(&self) -> &str` reads as written.
+//!
+//! Named lifetimes and type parameters of the function, and the lifetimes and
+//! type parameters of the trait or impl that the parameters name, are kept and
+//! required to outlive the future; an `impl Trait` parameter gets
+//! `+ 'corvelmanta`. What the future holds must be `Send` (unless `?Send`), so
+//! an `impl Trait` or generic parameter usually needs a `Send` bound.
 //!
 //! ```
 //! use corvelmanta::corvelmanta;
@@ -302,185 +316,83 @@
 //! a default body the `Self` bound described above.
 //! `corvelmanta-expand` (see below) prints the expansion of a whole file.
 //!
+//! # Parameters and `self` in the body
+//!
+//! A parameter's `#[cfg(..)]` and its lint attributes (`allow`, `warn`,
+//! `deny`, `forbid`, `expect`) apply to the `let` that moves it into the
+//! future, which is the binding the body sees; `ref` and `ref mut` bindings
+//! bind as written. Inside the future the receiver is named `__self` in a way
+//! no name of the user's can reach: a local of the body named `__self` is the
+//! user's own. In macro invocations of the body, `self` is renamed too (not
+//! `self::path`, which names the module), and in the format string of the
+//! standard library's formatting macros (`format!`, `print!`, `println!`,
+//! `eprint!`, `eprintln!`, `write!`, `writeln!`, `panic!`, `assert!`,
+//! `assert_eq!`, `assert_ne!`, their `debug_` forms, `unreachable!`, `todo!`,
+//! `unimplemented!`, `format_args!`), `{self}` and `{self:?}` name the
+//! receiver.
+//!
+//! ```
+//! use corvelmanta::corvelmanta;
+//!
+//! #[corvelmanta]
+//! pub trait Show: std::fmt::Debug + Send {
+//!     async fn show(self: Box<Self>, visit: impl Fn(&str) -> usize + Send) -> String {
+//!         let local = format!("{self:?}");
+//!         format!("{local} has {} bytes", visit(&local))
+//!     }
+//! }
+//!
+//! #[derive(Debug)]
+//! struct Point(i32, i32);
+//!
+//! #[corvelmanta]
+//! impl Show for Point {}
+//!
+//! # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//! #     struct Unpark(std::thread::Thread);
+//! #     impl std::task::Wake for Unpark {
+//! #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//! #     }
+//! #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//! #     let mut cx = std::task::Context::from_waker(&waker);
+//! #     let mut future = Box::pin(future);
+//! #     loop {
+//! #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//! #             std::task::Poll::Ready(output) => return output,
+//! #             std::task::Poll::Pending => std::thread::park(),
+//! #         }
+//! #     }
+//! # }
+//! let shown = block_on(Box::new(Point(1, 2)).show(|s| s.len()));
+//! assert_eq!(shown, "Point(1, 2) has 11 bytes");
+//! ```
+//!
 //! # Known limits
 //!
 //! The macro rewrites tokens before the compiler knows any types, and a few
-//! forms come out wrong. Each has a way around it.
+//! forms come out otherwise than natively. Each has a way around it.
 //!
-//! - **References in callback parameter types.** The elided lifetimes inside
-//!   `impl Fn(&str)`, `Box<dyn Fn(&str)>` or `fn(&u8) -> &u8` are named like
-//!   those of the parameters, so the callback only takes references that
-//!   outlive the future, and a reference to a local of the body is refused:
+//! - **`self` in the format string of other macros.** Only the standard
+//!   formatting macros are known to read their string as a format string.
+//!   For any other macro (`log::info!`, `tracing::debug!`, `anyhow!`, ...),
+//!   `"{self}"` names the receiver the future has moved (for `&self` that is
+//!   the same reference, which works; for `self: Box<Self>` or `&mut self` it
+//!   is a use after move). Pass it as an argument: `info!("{}", self)`.
+//!   In edition 2018, `panic!("{self}")` with no further argument is not a
+//!   format string natively (it prints `{self}`); through the macro it
+//!   formats the receiver.
 //!
-//!   ```compile_fail
-//!   # use corvelmanta::corvelmanta;
-//!   #[corvelmanta]
-//!   pub trait Visit: Sync {
-//!       async fn visit(&self, f: impl Fn(&str) -> usize + Send) -> usize;
-//!   }
-//!   # struct S;
-//!   #[corvelmanta]
-//!   impl Visit for S {
-//!       async fn visit(&self, f: impl Fn(&str) -> usize + Send) -> usize {
-//!           let local = String::from("abc");
-//!           f(&local)
-//!       }
-//!   }
-//!   ```
+//! - **A lifetime hidden in a return type** (`-> Guard` for a `Guard<'a>`, with
+//!   `&self`) cannot be seen in the tokens, so it is not named; Rust 1.89 and
+//!   newer warn about it, natively too, but the warning names `'life0`.
+//!   Write `-> Guard<'_>`, which the compiler asks for anyway.
 //!
-//!   Write a type parameter bounded with a named higher-ranked lifetime,
-//!   which the macro leaves alone:
-//!
-//!   ```
-//!   # use corvelmanta::corvelmanta;
-//!   #[corvelmanta]
-//!   pub trait Visit: Sync {
-//!       async fn visit<F>(&self, f: F) -> usize
-//!       where
-//!           F: for<'a> Fn(&'a str) -> usize + Send;
-//!   }
-//!   # struct S;
-//!   #[corvelmanta]
-//!   impl Visit for S {
-//!       async fn visit<F>(&self, f: F) -> usize
-//!       where
-//!           F: for<'a> Fn(&'a str) -> usize + Send,
-//!       {
-//!           let local = String::from("abc");
-//!           f(&local)
-//!       }
-//!   }
-//!   # fn block_on<F: std::future::Future>(future: F) -> F::Output {
-//!   #     struct Unpark(std::thread::Thread);
-//!   #     impl std::task::Wake for Unpark {
-//!   #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
-//!   #     }
-//!   #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
-//!   #     let mut cx = std::task::Context::from_waker(&waker);
-//!   #     let mut future = Box::pin(future);
-//!   #     loop {
-//!   #         match std::future::Future::poll(future.as_mut(), &mut cx) {
-//!   #             std::task::Poll::Ready(output) => return output,
-//!   #             std::task::Poll::Pending => std::thread::park(),
-//!   #         }
-//!   #     }
-//!   # }
-//!   assert_eq!(block_on(S.visit(|s: &str| s.len())), 3);
-//!   ```
-//!
-//! - **`'_` in a trait object's bound.** In `f: Box<dyn Fn() -> u8 + Send + '_>`
-//!   the `'_` is not named, so the future may not hold `f`. Name the lifetime:
-//!   `async fn run<'a>(&self, f: Box<dyn Fn() -> u8 + Send + 'a>) -> u8`.
-//!
-//!   ```
-//!   # use corvelmanta::corvelmanta;
-//!   #[corvelmanta]
-//!   pub trait Run: Sync {
-//!       async fn run<'a>(&self, f: Box<dyn Fn() -> u8 + Send + 'a>) -> u8;
-//!   }
-//!   # struct S;
-//!   #[corvelmanta]
-//!   impl Run for S {
-//!       async fn run<'a>(&self, f: Box<dyn Fn() -> u8 + Send + 'a>) -> u8 {
-//!           f()
-//!       }
-//!   }
-//!   # fn block_on<F: std::future::Future>(future: F) -> F::Output {
-//!   #     struct Unpark(std::thread::Thread);
-//!   #     impl std::task::Wake for Unpark {
-//!   #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
-//!   #     }
-//!   #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
-//!   #     let mut cx = std::task::Context::from_waker(&waker);
-//!   #     let mut future = Box::pin(future);
-//!   #     loop {
-//!   #         match std::future::Future::poll(future.as_mut(), &mut cx) {
-//!   #             std::task::Poll::Ready(output) => return output,
-//!   #             std::task::Poll::Pending => std::thread::park(),
-//!   #         }
-//!   #     }
-//!   # }
-//!   let seven = 7;
-//!   assert_eq!(block_on(S.run(Box::new(|| seven))), 7);
-//!   ```
-//!
-//! - **Type parameters of a generic trait** that the impl's self type does not
-//!   contain are not required to outlive the future, which holds values of
-//!   them: `impl<T: Send> Repo<T> for Null` fails with "the parameter type `T`
-//!   may not live long enough". Bound them yourself,
-//!   `impl<T: Send + 'static> Repo<T> for Null`:
-//!
-//!   ```
-//!   # use corvelmanta::corvelmanta;
-//!   #[corvelmanta]
-//!   pub trait Repo<T: Send> {
-//!       async fn insert(&self, value: T) -> Option<T>;
-//!   }
-//!   # struct Null;
-//!   #[corvelmanta]
-//!   impl<T: Send + 'static> Repo<T> for Null {
-//!       async fn insert(&self, value: T) -> Option<T> {
-//!           Some(value)
-//!       }
-//!   }
-//!   # fn block_on<F: std::future::Future>(future: F) -> F::Output {
-//!   #     struct Unpark(std::thread::Thread);
-//!   #     impl std::task::Wake for Unpark {
-//!   #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
-//!   #     }
-//!   #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
-//!   #     let mut cx = std::task::Context::from_waker(&waker);
-//!   #     let mut future = Box::pin(future);
-//!   #     loop {
-//!   #         match std::future::Future::poll(future.as_mut(), &mut cx) {
-//!   #             std::task::Poll::Ready(output) => return output,
-//!   #             std::task::Poll::Pending => std::thread::park(),
-//!   #         }
-//!   #     }
-//!   # }
-//!   assert_eq!(block_on(Null.insert(5)), Some(5));
-//!   ```
-//!
-//! - **Lint attributes on parameters** stay on the parameter of the signature;
-//!   the `let` that moves it into the future carries only its `#[cfg]`s. So
-//!   `#[allow(unused_variables)] x: u8` still warns about `x` in the body. Put
-//!   the attribute on the function, or name the parameter `_x`.
-//!
-//! - **`self` inside a format string** (`format!("{self:?}")`) is part of a
-//!   string literal and is not renamed: it names the receiver that the future
-//!   has moved, which fails for every receiver that is not `Copy`
-//!   (`self: Box<Self>`, `&mut self`). Pass it as an argument,
-//!   `format!("{:?}", self)`:
-//!
-//!   ```
-//!   # use corvelmanta::corvelmanta;
-//!   #[corvelmanta]
-//!   pub trait Show: std::fmt::Debug + Send {
-//!       async fn show(self: Box<Self>) -> String {
-//!           format!("{:?}", self)
-//!       }
-//!   }
-//!   # #[derive(Debug)]
-//!   # struct Point(i32, i32);
-//!   # #[corvelmanta]
-//!   # impl Show for Point {}
-//!   # fn block_on<F: std::future::Future>(future: F) -> F::Output {
-//!   #     struct Unpark(std::thread::Thread);
-//!   #     impl std::task::Wake for Unpark {
-//!   #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
-//!   #     }
-//!   #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
-//!   #     let mut cx = std::task::Context::from_waker(&waker);
-//!   #     let mut future = Box::pin(future);
-//!   #     loop {
-//!   #         match std::future::Future::poll(future.as_mut(), &mut cx) {
-//!   #             std::task::Poll::Ready(output) => return output,
-//!   #             std::task::Poll::Pending => std::thread::park(),
-//!   #         }
-//!   #     }
-//!   # }
-//!   assert_eq!(block_on(Box::new(Point(1, 2)).show()), "Point(1, 2)");
-//!   ```
+//! - **`#[tracing::instrument]`** on a method: `tracing` recognises this
+//!   expansion and instruments the future inside, so the method is traced as
+//!   natively, except that parameters written as patterns (`(a, b): (u8, u8)`)
+//!   are recorded under their positional names (`__arg1`), and `fields(..)` and
+//!   `skip(..)` cannot name the pattern's bindings. Give such a parameter a
+//!   name and destructure it in the body.
 //!
 //! - **Rust before 1.80** (1.63 among them) warns `where_clauses_object_safety`
 //!   ("the trait cannot be made into an object") when a trait whose default

@@ -40,7 +40,9 @@ const STATUS_NEEDS_STACK: u32 = 2;
 /// `CM_RUN_STACK_BUDGET`: the engine runs on the compiler's thread and may use
 /// only a small part of its stack.
 pub const RUN_STACK_BUDGET: u32 = 1;
-/// `CM_RUN_FAIL_FOR_TEST`: the engine fails as on an internal error.
+/// `CM_RUN_FAIL_FOR_TEST`: the engine fails as on an internal error. Only
+/// debug builds can ask for it, so only they have it.
+#[cfg(debug_assertions)]
 const RUN_FAIL_FOR_TEST: u32 = 2;
 
 /// The flag that makes the engine fail as on an internal error, for the

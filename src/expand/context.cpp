@@ -31,8 +31,7 @@ Context Context::make_impl(const syntax::ItemImpl& item, const NameSet& names) {
 
 std::vector<const LifetimeParam*> Context::lifetimes(const std::vector<Lifetime>& used) const {
   std::vector<const LifetimeParam*> out;
-  const Generics& g = kind == Kind::Trait ? *generics : *impl_generics;
-  for (const syntax::Box<syntax::GenericParam>& param : g.params) {
+  for (const syntax::Box<syntax::GenericParam>& param : outer_generics().params) {
     const LifetimeParam* lp = syntax::dyn_cast<LifetimeParam>(param.get());
     if (lp == nullptr) continue;
     for (const Lifetime& u : used) {

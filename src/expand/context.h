@@ -42,6 +42,9 @@ struct Context {
   static Context make_trait(const syntax::ItemTrait& item);
   static Context make_impl(const syntax::ItemImpl& item, const NameSet& names);
 
+  // The trait's generics, or the impl's.
+  const Generics& outer_generics() const { return kind == Kind::Trait ? *generics : *impl_generics; }
+
   // The lifetime parameters of the trait's or impl's generics, in
   // declaration order, whose lifetime has the name of one in `used`.
   std::vector<const LifetimeParam*> lifetimes(const std::vector<Lifetime>& used) const;

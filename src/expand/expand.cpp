@@ -35,7 +35,7 @@ syntax::Attribute must_use() {
   return attr;
 }
 
-Status expand_trait(syntax::ItemTrait& item, bool not_send, const token::Host& host) {
+Status expand_trait(syntax::ItemTrait& item, FutureTraits traits, const token::Host& host) {
   Context context = Context::make_trait(item);
   for (Box<Item>& member : item.items) {
     auto* fn = dyn_cast<ItemFn>(member.get());
@@ -51,21 +51,21 @@ Status expand_trait(syntax::ItemTrait& item, bool not_send, const token::Host& h
     } else {
       CM_TRY_STATUS(append_attribute(fn->attrs, lint_suppress_without_body()));
     }
-    CM_TRY_STATUS(transform_sig(context, fn->sig, has_self, has_default, not_send, host));
+    CM_TRY_STATUS(transform_sig(context, fn->sig, has_self, has_default, traits, host));
   }
   return ok_status();
 }
 
 // A body-less function of an impl block, held as tokens: rewritten when it
 // parses as one and is `async`, left alone otherwise.
-Status expand_verbatim(syntax::ItemVerbatim& item, Context context, bool not_send,
+Status expand_verbatim(syntax::ItemVerbatim& item, Context context, FutureTraits traits,
                        const token::Host& host) {
   token::TokenStream tokens = item.tokens;
   Result<verbatim::VerbatimFn> parsed = syntax::parse_all(tokens, &verbatim::parse_verbatim_fn);
   if (!parsed.ok() || !parsed->signature.async_token) return ok_status();
   verbatim::VerbatimFn& fn = *parsed;
   bool has_self = receiver::has_self_in_sig(fn.signature);
-  CM_TRY_STATUS(transform_sig(context, fn.signature, has_self, false, not_send, host));
+  CM_TRY_STATUS(transform_sig(context, fn.signature, has_self, false, traits, host));
   CM_TRY_STATUS(append_attribute(fn.attributes, lint_suppress_with_body()));
   token::TokenSink out;
   verbatim::print(fn, out);
@@ -73,7 +73,7 @@ Status expand_verbatim(syntax::ItemVerbatim& item, Context context, bool not_sen
   return ok_status();
 }
 
-Status expand_impl(syntax::ItemImpl& item, bool not_send, const token::Host& host) {
+Status expand_impl(syntax::ItemImpl& item, FutureTraits traits, const token::Host& host) {
   NameSet names;
   for (const Box<Item>& member : item.items) {
     const auto* ty = dyn_cast<syntax::ItemType>(member.get());
@@ -84,14 +84,18 @@ Status expand_impl(syntax::ItemImpl& item, bool not_send, const token::Host& hos
   Context context = Context::make_impl(item, names);
   for (Box<Item>& member : item.items) {
     if (auto* verbatim_item = dyn_cast<syntax::ItemVerbatim>(member.get())) {
-      CM_TRY_STATUS(expand_verbatim(*verbatim_item, context, not_send, host));
+      CM_TRY_STATUS(expand_verbatim(*verbatim_item, context, traits, host));
       continue;
     }
     auto* fn = dyn_cast<ItemFn>(member.get());
     if (fn == nullptr || !fn->sig.async_token || !fn->block) continue;
-    bool has_self = receiver::has_self_in_sig(fn->sig) || receiver::has_self_in_block(*fn->block);
+    // In an impl, `Self` outlives the future only where the signature
+    // mentions it: a future holds values of `Self` only through its
+    // parameters, and the trait's declaration, which the impl must not ask
+    // more than, sees only the signature.
+    bool has_self = receiver::has_self_in_sig(fn->sig);
     CM_TRY_STATUS(transform_block(context, fn->sig, *fn->block, host));
-    CM_TRY_STATUS(transform_sig(context, fn->sig, has_self, false, not_send, host));
+    CM_TRY_STATUS(transform_sig(context, fn->sig, has_self, false, traits, host));
     CM_TRY_STATUS(append_attribute(fn->attrs, lint_suppress_with_body()));
   }
   return ok_status();
@@ -100,8 +104,10 @@ Status expand_impl(syntax::ItemImpl& item, bool not_send, const token::Host& hos
 }  // namespace
 
 Status expand(annotated::Item& item, bool not_send, const token::Host& host) {
-  if (item.kind == annotated::Item::Kind::Trait) return expand_trait(*item.trait_item, not_send, host);
-  return expand_impl(*item.impl_item, not_send, host);
+  FutureTraits traits;
+  traits.send = !not_send;
+  if (item.kind == annotated::Item::Kind::Trait) return expand_trait(*item.trait_item, traits, host);
+  return expand_impl(*item.impl_item, traits, host);
 }
 
 }  // namespace cm::expand

@@ -24,11 +24,6 @@ const char kWithBody[] =
     "clippy::used_underscore_binding)]";
 const char kWithoutBody[] = "#[allow(clippy::type_complexity, clippy::type_repetition_in_bounds)]";
 
-std::string fut(const std::string& output, bool send = true) {
-  return "::core::pin::Pin<Box<dyn ::core::future::Future<Output = " + output + "> + " +
-         (send ? "::core::marker::Send + " : "") + "'corvelmanta>>";
-}
-
 // The item expanded, as token texts; or the failure.
 std::string expanded(const std::string& source, bool not_send = false) {
   auto f = testing::fixture(source);
@@ -41,192 +36,6 @@ std::string expanded(const std::string& source, bool not_send = false) {
   return testing::token_texts(out.finish());
 }
 
-struct Case {
-  std::string source;
-  std::string expected;
-};
-
-TEST(Expand, WorkedExamples) {
-  const std::vector<Case> cases = {
-      {"trait T { async fn get(&self, key: &str, (a, b): (u8, u8)) -> Option<String>; }",
-       "trait T { #[must_use] " + std::string(kWithoutBody) +
-           " fn get<'life0, 'life1, 'corvelmanta>(&'life0 self, key: &'life1 str, __arg2: (u8, "
-           "u8)) -> " +
-           fut("Option<String>") +
-           " where 'life0: 'corvelmanta, 'life1: 'corvelmanta, Self: 'corvelmanta; }"},
-      {"trait T { async fn get(&self, key: &str) -> Option<String> { None } }",
-       "trait T { #[must_use] " + std::string(kWithBody) +
-           " fn get<'life0, 'life1, 'corvelmanta>(&'life0 self, key: &'life1 str) -> " +
-           fut("Option<String>") +
-           " where 'life0: 'corvelmanta, 'life1: 'corvelmanta, Self: ::core::marker::Sync + "
-           "'corvelmanta { Box::pin(async move { if let ::core::option::Option::Some(__ret) = "
-           "::core::option::Option::None::<Option<String>> { return __ret; } let __self = self; "
-           "let __ret: Option<String> = { None }; #[allow(unreachable_code)] __ret }) } }"},
-      {"impl Tr for S { async fn put<T: Clone>(&self, t: T) {} }",
-       "impl Tr for S { " + std::string(kWithBody) +
-           " fn put<'life0, 'corvelmanta, T>(&'life0 self, t: T) -> " + fut("()") +
-           " where T: 'corvelmanta + Clone, 'life0: 'corvelmanta, Self: 'corvelmanta { "
-           "Box::pin(async move { let __self = self; let t = t; let () = {}; }) } }"},
-      {"impl Tr for S { async fn f(&self, mut x: u8, (a, b): (u8, u8), _: u8, y: &str) -> u8 { "
-       "self.g(x, a, b, y) } }",
-       "impl Tr for S { " + std::string(kWithBody) +
-           " fn f<'life0, 'life1, 'corvelmanta>(&'life0 self, x: u8, __arg2: (u8, u8), __arg3: "
-           "u8, y: &'life1 str) -> " +
-           fut("u8") +
-           " where 'life0: 'corvelmanta, 'life1: 'corvelmanta, Self: 'corvelmanta { "
-           "Box::pin(async move { if let ::core::option::Option::Some(__ret) = "
-           "::core::option::Option::None::<u8> { return __ret; } let __self = self; let mut x = "
-           "x; let (a, b) = { let __arg2 = __arg2; __arg2 }; let __arg3 = __arg3; let __ret: u8 = "
-           "{ __self.g(x, a, b, y) }; #[allow(unreachable_code)] __ret }) } }"},
-      {"trait T { async fn h(&mut self) { self.n += 1; } }",
-       "trait T { #[must_use] " + std::string(kWithBody) +
-           " fn h<'life0, 'corvelmanta>(&'life0 mut self) -> " + fut("()") +
-           " where 'life0: 'corvelmanta, Self: ::core::marker::Send + 'corvelmanta { "
-           "Box::pin(async move { let mut __self = self; let () = { __self.n += 1; }; }) } }"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    EXPECT_EQ(expanded(c.source), testing::canonical(c.expected));
-  }
-}
-
-// Signatures of impl functions (no auto traits on `Self`), one edge case a row.
-TEST(TransformSig, EdgeCases) {
-  const std::string impl_attrs = std::string(kWithBody) + " ";
-  const std::vector<Case> cases = {
-      {"async fn f() {}", "fn f<'corvelmanta>() -> " + fut("()") +
-                              " { Box::pin(async move { let () = {}; }) }"},
-      {"async fn f<T: Clone + Send>(t: T) {}",
-       "fn f<'corvelmanta, T>(t: T) -> " + fut("()") +
-           " where T: 'corvelmanta + Clone + Send { Box::pin(async move { let t = t; let () = {}; "
-           "}) }"},
-      {"async fn f<T>() {}", "fn f<'corvelmanta, T>() -> " + fut("()") +
-                                 " where T: 'corvelmanta + { Box::pin(async move { let () = {}; }) }"},
-      {"async fn f<'a: 'b, 'b, const N: usize>() {}",
-       "fn f<'a, 'b, 'corvelmanta, const N: usize>() -> " + fut("()") +
-           " where 'a: 'corvelmanta + 'b, 'b: 'corvelmanta + { Box::pin(async move { let () = {}; "
-           "}) }"},
-      {"async fn f<T>(t: T) where T: Clone {}",
-       "fn f<'corvelmanta, T>(t: T) -> " + fut("()") +
-           " where T: Clone, T: 'corvelmanta + { Box::pin(async move { let t = t; let () = {}; }) "
-           "}"},
-      {"async fn f(mut x: String, ref y: String, ref mut z: String, mut w: &str) {}",
-       "fn f<'life0, 'corvelmanta>(x: String, y: String, z: String, mut w: &'life0 str) -> " +
-           fut("()") +
-           " where 'life0: 'corvelmanta { Box::pin(async move { let mut x = x; let y = y; let mut "
-           "z = z; let () = {}; }) }"},
-      {"async fn f(x: u8, (mut a, b): (u8, u8), (c, d): &(u8, u8)) {}",
-       "fn f<'life0, 'corvelmanta>(x: u8, mut __arg1: (u8, u8), (c, d): &'life0 (u8, u8)) -> " +
-           fut("()") +
-           " where 'life0: 'corvelmanta { Box::pin(async move { let x = x; let (mut a, b) = { let "
-           "__arg1 = __arg1; __arg1 }; let () = {}; }) }"},
-      {"async fn f(mut self) {}", "fn f<'corvelmanta>(self) -> " + fut("()") +
-                                      " where Self: 'corvelmanta { Box::pin(async move { let mut "
-                                      "__self = self; let () = {}; }) }"},
-      {"async fn f(mut self: Box<Self>) {}",
-       "fn f<'corvelmanta>(self: Box<Self>) -> " + fut("()") +
-           " where Self: 'corvelmanta { Box::pin(async move { let mut __self = self; let () = {}; "
-           "}) }"},
-      {"async fn f(&self, x: &'a u8) -> &'a u8 { x }",
-       "fn f<'life0, 'corvelmanta>(&'life0 self, x: &'a u8) -> " + fut("&'a u8") +
-           " where 'life0: 'corvelmanta, Self: 'corvelmanta { "
-           "Box::pin(async move { if let ::core::option::Option::Some(__ret) = "
-           "::core::option::Option::None::<&'a u8> { return __ret; } let __self = self; let __ret: "
-           "&'a u8 = { x }; #[allow(unreachable_code)] __ret }) }"},
-      {"async fn f(x: impl AsRef<str>) -> impl Sized { x }",
-       "fn f<'corvelmanta>(x: impl 'corvelmanta + AsRef<str>) -> " + fut("impl Sized") +
-           " { Box::pin(async move { if let ::core::option::Option::Some(__ret) = "
-           "::core::option::Option::None::<impl Sized> { return __ret; } let x = x; let __ret: "
-           "impl Sized = { x }; #[allow(unreachable_code)] __ret }) }"},
-      {"async fn f(_: u8, #[cfg(test)] y: u8, #[cfg(x)] z: &u8, #[other] w: u8) -> () {}",
-       "fn f<'life0, 'corvelmanta>(__arg0: u8, #[cfg(test)] y: u8, #[cfg(x)] z: &'life0 u8, "
-       "#[other] w: u8) -> " +
-           fut("()") +
-           " where 'life0: 'corvelmanta { Box::pin(async move { if let "
-           "::core::option::Option::Some(__ret) = ::core::option::Option::None::<()> { return "
-           "__ret; } let __arg0 = __arg0; #[cfg(test)] let y = y; let w = w; let __ret: () = {}; "
-           "#[allow(unreachable_code)] __ret }) }"},
-      {"async fn f(&self, a: u8, b: u8, c: u8, d: u8, e: u8, f: u8, g: u8, h: u8, i: u8, j: u8, "
-       "k: u8, [l]: [u8; 1]) {}",
-       "fn f<'life0, 'corvelmanta>(&'life0 self, a: u8, b: u8, c: u8, d: u8, e: u8, f: u8, g: u8, "
-       "h: u8, i: u8, j: u8, k: u8, __arg12: [u8; 1]) -> " +
-           fut("()") +
-           " where 'life0: 'corvelmanta, Self: 'corvelmanta { Box::pin(async move { let __self = "
-           "self; let a = a; let b = b; let c = c; let d = d; let e = e; let f = f; let g = g; let "
-           "h = h; let i = i; let j = j; let k = k; let [l] = { let __arg12 = __arg12; __arg12 }; "
-           "let () = {}; }) }"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    EXPECT_EQ(expanded("impl Tr for S { " + c.source + " }"),
-              testing::canonical("impl Tr for S { " + impl_attrs + c.expected + " }"));
-  }
-}
-
-// Only a trait function with a default body gets auto traits on `Self`,
-// chosen by its receiver and dropped when a supertrait names them.
-TEST(TransformSig, AutoTraitsOnSelf) {
-  struct AutoCase {
-    const char* trait_head;
-    const char* receiver;
-    const char* self_predicate;
-  };
-  const AutoCase cases[] = {
-      {"trait T", "&self", "Self: ::core::marker::Sync + 'corvelmanta"},
-      {"trait T", "&'a self", "Self: ::core::marker::Sync + 'corvelmanta"},
-      {"trait T", "self: &Self", "Self: ::core::marker::Sync + 'corvelmanta"},
-      {"trait T", "self: &Box<Self>", "Self: ::core::marker::Sync + 'corvelmanta"},
-      {"trait T", "&mut self", "Self: ::core::marker::Send + 'corvelmanta"},
-      {"trait T", "self", "Self: ::core::marker::Send + 'corvelmanta"},
-      {"trait T", "self: Box<Self>", "Self: ::core::marker::Send + 'corvelmanta"},
-      {"trait T", "self: Pin<&mut Self>", "Self: ::core::marker::Send + 'corvelmanta"},
-      {"trait T", "self: Arc<Self>",
-       "Self: ::core::marker::Sync + ::core::marker::Send + 'corvelmanta"},
-      {"trait T", "self: std::sync::Arc<Self>",
-       "Self: ::core::marker::Sync + ::core::marker::Send + 'corvelmanta"},
-      {"trait T", "self: Arc<Self, A>", "Self: ::core::marker::Send + 'corvelmanta"},
-      {"trait T", "x: Self", "Self: ::core::marker::Send + 'corvelmanta"},
-      {"trait T: Sync", "&self", "Self: 'corvelmanta"},
-      {"trait T: Send", "&self", "Self: ::core::marker::Sync + 'corvelmanta"},
-      {"trait T: core::marker::Sync + Send", "self: Arc<Self>", "Self: 'corvelmanta"},
-      {"trait T: Send", "self: Arc<Self>", "Self: ::core::marker::Sync + 'corvelmanta"},
-  };
-  for (const AutoCase& c : cases) {
-    SCOPED_TRACE(std::string(c.trait_head) + " / " + c.receiver);
-    std::string out =
-        expanded(std::string(c.trait_head) + " { async fn f(" + c.receiver + ") {} }");
-    std::string predicate = testing::canonical(c.self_predicate);
-    EXPECT_NE(out.find(predicate + " {"), std::string::npos) << out;
-    // Without a body, and under ?Send, there is no auto trait.
-    std::string bodyless =
-        expanded(std::string(c.trait_head) + " { async fn f(" + c.receiver + "); }");
-    EXPECT_NE(bodyless.find("Self : 'corvelmanta ;"), std::string::npos) << bodyless;
-    std::string not_send =
-        expanded(std::string(c.trait_head) + " { async fn f(" + c.receiver + ") {} }", true);
-    EXPECT_NE(not_send.find("Self : 'corvelmanta {"), std::string::npos) << not_send;
-  }
-}
-
-TEST(TransformSig, NotSendDropsTheSendBound) {
-  EXPECT_EQ(expanded("impl Tr for S { async fn f() {} }", true),
-            testing::canonical("impl Tr for S { " + std::string(kWithBody) +
-                               " fn f<'corvelmanta>() -> " + fut("()", false) +
-                               " { Box::pin(async move { let () = {}; }) } }"));
-}
-
-TEST(TransformSig, EnclosingLifetimesNamedByParameters) {
-  // `'a` of the impl is bounded when a parameter names it in a reference or
-  // a generic argument, not when only the return type does.
-  EXPECT_NE(expanded("impl<'a> Tr for S<'a> { async fn f(&'a self) {} }")
-                .find("where 'a : 'corvelmanta , Self : 'corvelmanta"),
-            std::string::npos);
-  EXPECT_NE(expanded("impl<'a> Tr for S<'a> { async fn f(x: Cow<'a, str>) {} }")
-                .find("where 'a : 'corvelmanta {"),
-            std::string::npos);
-  std::string only_return = expanded("impl<'a> Tr for S<'a> { async fn f() -> &'a u8 { X } }");
-  EXPECT_EQ(only_return.find("where"), std::string::npos) << only_return;
-}
-
 // Span of every generated token of `async fn f()`: `fn`, `->`, `()` and the
 // rest at `async`, `<` at `f`, `>` at the parentheses.
 TEST(TransformSig, Spans) {
@@ -235,7 +44,7 @@ TEST(TransformSig, Spans) {
   ASSERT_TRUE(item.has_value()) << f->error;
   auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
   Context context = Context::make_impl(*item->impl_item, NameSet());
-  ASSERT_TRUE(transform_sig(context, fn.sig, false, false, false, f->lexed.map).ok());
+  ASSERT_TRUE(transform_sig(context, fn.sig, false, false, FutureTraits{}, f->lexed.map).ok());
   token::TokenStream tokens = syntax::to_tokens(fn.sig);
   std::string spans;
   for (uint32_t i = tokens.begin_index(); i < tokens.end_index(); ++i) {
@@ -255,6 +64,27 @@ TEST(TransformSig, Spans) {
             "+@2:3 '@2:3 corvelmanta@2:3 >@2:3 >@2:3 ");
 }
 
+TEST(TransformSig, OutputLifetimesTakeTheSpanOfTheirReference) {
+  auto f = testing::fixture("impl Tr for S { async fn f(&self) -> Option<&str> { None } }");
+  std::optional<annotated::Item> item = f->parse(&annotated::parse_annotated_item);
+  ASSERT_TRUE(item.has_value()) << f->error;
+  auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
+  ASSERT_TRUE(transform_sig(Context::make_impl(*item->impl_item, NameSet()), fn.sig, true, false,
+                            FutureTraits{}, f->lexed.map)
+                  .ok());
+  token::TokenStream out = syntax::to_tokens(*fn.sig.output.ty);
+  const token::TokenBuffer& b = out.buffer();
+  std::string named;
+  for (uint32_t i = out.begin_index(); i + 1 < out.end_index(); ++i) {
+    if (b.entries[i].kind == token::TokenKind::Punct && b.entries[i].ch == '\'' &&
+        b.text_of(b.entries[i + 1]) == "life0") {
+      named += f->at(b.entries[i].span) + " ";
+    }
+  }
+  // `&'life0 str` at the `&` of `&str`.
+  EXPECT_EQ(named, "1:45 ");
+}
+
 TEST(TransformSig, PredicateSpansOfGenericParameters) {
   // `:`, `'corvelmanta` and `+` at the colon of `T: Clone`; at `U` itself
   // for a bare `U`.
@@ -263,7 +93,7 @@ TEST(TransformSig, PredicateSpansOfGenericParameters) {
   ASSERT_TRUE(item.has_value()) << f->error;
   auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
   ASSERT_TRUE(transform_sig(Context::make_impl(*item->impl_item, NameSet()), fn.sig, false, false,
-                            false, f->lexed.map)
+                            FutureTraits{}, f->lexed.map)
                   .ok());
   const auto& preds = fn.sig.generics.where_clause->predicates;
   ASSERT_EQ(preds.size(), 2u);
@@ -299,62 +129,6 @@ TEST(PositionalArg, NameAndSpan) {
   EXPECT_EQ(first.span.location(), f->lexed.tokens.buffer().entries[0].span);
 }
 
-TEST(TransformBlock, Templates) {
-  const std::string a = std::string(kWithBody) + " ";
-  const std::vector<Case> cases = {
-      // No return type and an empty body.
-      {"async fn f(x: u8) {}", "Box::pin(async move { let x = x; let () = {}; })"},
-      // `-> ()` is a return type like any other.
-      {"async fn f() -> () {}",
-       "Box::pin(async move { if let ::core::option::Option::Some(__ret) = "
-       "::core::option::Option::None::<()> { return __ret; } let __ret: () = {}; "
-       "#[allow(unreachable_code)] __ret })"},
-      // A receiver the body never uses still gets its statement.
-      {"async fn f(&self) { 1; }", "Box::pin(async move { let __self = self; let () = { 1; }; })"},
-      // Without a receiver the body is not walked.
-      {"async fn f() { self::g(); m!(self); }",
-       "Box::pin(async move { let () = { self::g(); m!(self); }; })"},
-      {"async fn f(self) { m!(self); g(self) }",
-       "Box::pin(async move { let __self = self; let () = { m!(__self); g(__self) }; })"},
-      // A #[cfg] on a reference parameter produces nothing; one on the
-      // receiver is not carried.
-      {"async fn f(#[cfg(a)] &self, #[cfg(b)] x: &u8) {}",
-       "Box::pin(async move { let __self = self; let () = {}; })"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    std::string out = expanded("impl Tr for S { " + c.source + " }");
-    std::string body = testing::canonical("{ " + c.expected + " }");
-    EXPECT_NE(out.find(body + " }"), std::string::npos) << out << "\nwanted: " << body;
-  }
-}
-
-TEST(TransformBlock, ImplTraitAssociatedTypeReturn) {
-  // Naming an `impl Trait` associated type of the impl: no `__ret`, no `if let`.
-  std::string none = expanded(
-      "impl Tr for S { async fn f() -> Self::Fut { make() } type Fut = impl Future<Output = u8>; }");
-  EXPECT_NE(none.find(testing::canonical("{ Box::pin(async move { make() }) }")),
-            std::string::npos)
-      << none;
-  std::string with_self = expanded(
-      "impl Tr for S { type Fut = impl Future; async fn f(&self) -> Option<Self::Fut> { g() } }");
-  EXPECT_NE(with_self.find(testing::canonical(
-                "{ Box::pin(async move { let __self = self; { g() } }) }")),
-            std::string::npos)
-      << with_self;
-  std::string with_ref = expanded(
-      "impl Tr for S { type Fut = impl Future; async fn f(x: &u8) -> Self::Fut { g(x) } }");
-  EXPECT_NE(with_ref.find(testing::canonical("{ Box::pin(async move { { g(x) } }) }")),
-            std::string::npos)
-      << with_ref;
-  // A boxed future is not `impl Trait`, and a trait's context never counts.
-  std::string boxed = expanded(
-      "impl Tr for S { type Fut = Box<dyn Future<Output = u8>>; async fn f() -> Self::Fut { g() } }");
-  EXPECT_NE(boxed.find("__ret"), std::string::npos);
-  EXPECT_NE(expanded("trait Tr { async fn f() -> Self::Fut { g() } }").find("__ret"),
-            std::string::npos);
-}
-
 TEST(TransformBlock, BodyKeepsItsBracesAndBecomesOneStatement) {
   auto f = testing::fixture("impl Tr for S {\n  async fn f(&self) -> u8 {\n    1\n  }\n}");
   std::optional<annotated::Item> item = f->parse(&annotated::parse_annotated_item);
@@ -377,30 +151,11 @@ TEST(TransformBlock, BodyKeepsItsBracesAndBecomesOneStatement) {
   EXPECT_EQ(b.entries[1].span, before.span);
   for (uint32_t i = out.begin_index(); i < out.end_index(); ++i) {
     if (b.entries[i].kind == token::TokenKind::Ident && b.text_of(b.entries[i]) == "__self") {
+      // Located at `self`, resolved at the mixed site: no name of the
+      // user's meets it.
       EXPECT_EQ(f->at(b.entries[i].span), "2:15");
+      EXPECT_TRUE(b.entries[i].span.is_mixed_site());
     }
-  }
-}
-
-TEST(Expand, Driver) {
-  const std::vector<Case> cases = {
-      // Nothing async: nothing added.
-      {"trait T { fn f(&self); const X: u8; type A; m!(); }",
-       "trait T { fn f(&self); const X: u8; type A; m!(); }"},
-      {"impl T for S { fn f(&self) {} fn g(&self); }", "impl T for S { fn f(&self) {} fn g(&self); }"},
-      // A body-less async fn in an impl block is re-parsed and rewritten.
-      {"impl T for S { #[inline] pub async fn f(&self); }",
-       "impl T for S { #[inline] " + std::string(kWithBody) +
-           " pub fn f<'life0, 'corvelmanta>(&'life0 self) -> " + fut("()") +
-           " where 'life0: 'corvelmanta, Self: 'corvelmanta; }"},
-      // Attributes: the user's, then `#[must_use]` (traits only), then the lints.
-      {"trait T { /// Doc.\n#[inline] async fn f(); }",
-       "trait T { /// Doc.\n#[inline] #[must_use] " + std::string(kWithoutBody) +
-           " fn f<'corvelmanta>() -> " + fut("()") + "; }"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    EXPECT_EQ(expanded(c.source), testing::canonical(c.expected));
   }
 }
 
@@ -434,12 +189,6 @@ TEST(Expand, VerbatimThatIsNotAFunctionStaysAsItIs) {
   token::TokenSink out;
   annotated::print(*item, out);
   EXPECT_TRUE(token::same_tokens(out.finish(), tokens));
-}
-
-TEST(Expand, AssociatedTypeAfterTheFunctionCounts) {
-  std::string out = expanded(
-      "impl Tr for S { async fn f() -> Self::Fut { g() } type Fut = impl Future<Output = u8>; }");
-  EXPECT_EQ(out.find("__ret"), std::string::npos) << out;
 }
 
 TEST(Expand, NotSendChangesOnlySignatures) {

@@ -23,12 +23,20 @@
 
 namespace cm::expand {
 
-// Rewrites `sig`, which must be `async`, in place. `has_self`: the function
-// uses the receiver or `Self`; `has_default`: it is a trait function with a
-// body; `not_send`: the attribute was written `?Send`. Fails only with an
-// internal error (a generated fragment that does not parse).
+// The auto traits a method's future has: `Send` unless `?Send` was asked
+// for, `Sync` when it was.
+struct FutureTraits {
+  bool send = true;
+  bool sync = false;
+};
+
+// Rewrites `sig`, which must be `async`, in place. `has_self`: the future
+// may hold the receiver or values of `Self`, which must then outlive it;
+// `has_default`: it is a trait function with a body, whose future is `Send`
+// (and `Sync`) only with bounds on `Self`. Fails only with an internal error
+// (a generated fragment that does not parse).
 Status transform_sig(Context context, syntax::Signature& sig, bool has_self, bool has_default,
-                     bool not_send, const token::Host& host);
+                     FutureTraits traits, const token::Host& host);
 
 // `__argN` for the parameter at `index` (the receiver counts), at the
 // pattern's span (its first token's joined with its last's where the host

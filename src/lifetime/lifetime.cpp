@@ -1,5 +1,6 @@
 #include "src/lifetime/lifetime.h"
 
+#include <algorithm>
 #include <string>
 
 namespace cm::lifetime {
@@ -7,8 +8,28 @@ namespace cm::lifetime {
 using syntax::cast;
 using syntax::make_box;
 
+CollectLifetimes CollectLifetimes::naming_all(const Lifetime& to) {
+  CollectLifetimes collector;
+  collector.fixed_ = to;
+  return collector;
+}
+
+bool CollectLifetimes::taken(const std::string& name) const {
+  return std::find(taken_.begin(), taken_.end(), name) != taken_.end();
+}
+
 Lifetime CollectLifetimes::next_lifetime(Span span) {
-  Lifetime lifetime = Lifetime::make("life" + std::to_string(generated.size()), span);
+  if (fixed_) {
+    Lifetime lifetime = *fixed_;
+    lifetime.apostrophe.span = span;
+    lifetime.ident.span = span;
+    return lifetime;
+  }
+  std::string name;
+  do {
+    name = "life" + std::to_string(next_index_++);
+  } while (taken(name));
+  Lifetime lifetime = Lifetime::make(name, span);
   generated.push_back(lifetime);
   return lifetime;
 }
@@ -16,7 +37,7 @@ Lifetime CollectLifetimes::next_lifetime(Span span) {
 void CollectLifetimes::visit_opt_lifetime(const Punct& and_token,
                                           std::optional<Lifetime>& lifetime) {
   if (!lifetime) {
-    lifetime = next_lifetime(and_token.span);
+    if (in_function_type_ == 0) lifetime = next_lifetime(and_token.span);
     return;
   }
   visit_lifetime(*lifetime);
@@ -24,10 +45,10 @@ void CollectLifetimes::visit_opt_lifetime(const Punct& and_token,
 
 void CollectLifetimes::visit_lifetime(Lifetime& lifetime) {
   if (lifetime.ident.is("_")) {
-    lifetime = next_lifetime(lifetime.span());
+    if (in_function_type_ == 0) lifetime = next_lifetime(lifetime.span());
     return;
   }
-  named.push_back(lifetime);
+  if (!fixed_) named.push_back(lifetime);
 }
 
 void CollectLifetimes::visit_receiver(syntax::Receiver& node) {
@@ -48,6 +69,63 @@ void CollectLifetimes::visit_generic_argument(syntax::GenericArgument& node) {
     visit_lifetime(cast<syntax::GenericArgumentLifetime>(node).lifetime);
   }
   syntax::walk_generic_argument(*this, node);
+}
+
+// In a parameter's type, a bound stands in `dyn Trait + 'a` or
+// `impl Trait + 'a` (or inside their generic arguments): `'_` there is one
+// more elided lifetime of the parameter.
+void CollectLifetimes::visit_type_param_bound(syntax::TypeParamBound& node) {
+  if (node.kind == syntax::TypeParamBoundKind::Lifetime) {
+    visit_lifetime(cast<syntax::LifetimeBound>(node).lifetime);
+    return;
+  }
+  syntax::walk_type_param_bound(*this, node);
+}
+
+void CollectLifetimes::visit_type_bare_fn(syntax::TypeBareFn& node) {
+  ++in_function_type_;
+  syntax::walk_type_bare_fn(*this, node);
+  --in_function_type_;
+}
+
+void CollectLifetimes::visit_parenthesized_generic_arguments(
+    syntax::ParenthesizedGenericArguments& node) {
+  ++in_function_type_;
+  syntax::walk_parenthesized_generic_arguments(*this, node);
+  --in_function_type_;
+}
+
+void name_elided_lifetimes(Type& ty, const Lifetime& to) {
+  CollectLifetimes collector = CollectLifetimes::naming_all(to);
+  collector.visit_type(ty);
+}
+
+namespace {
+
+class LifetimeNames final : public syntax::VisitorMut {
+ public:
+  explicit LifetimeNames(std::vector<std::string>& names) : names_(names) {}
+  void visit_lifetime_token(Lifetime& lifetime) override { names_.push_back(lifetime.ident.text); }
+
+ private:
+  std::vector<std::string>& names_;
+};
+
+}  // namespace
+
+std::vector<std::string> lifetime_names(syntax::Signature& sig) {
+  std::vector<std::string> names;
+  LifetimeNames visitor(names);
+  visitor.visit_signature(sig);
+  return names;
+}
+
+void add_lifetime_names(const syntax::Generics& generics, std::vector<std::string>& names) {
+  for (const Box<syntax::GenericParam>& param : generics.params) {
+    if (const auto* lifetime = syntax::dyn_cast<syntax::LifetimeParam>(param.get())) {
+      names.push_back(lifetime->lifetime.ident.text);
+    }
+  }
 }
 
 void AddLifetimeToImplTrait::visit_type_impl_trait(syntax::TypeImplTrait& node) {

@@ -1,8 +1,12 @@
 // Lifetimes of an `async fn`'s parameters.
 //
-// CollectLifetimes names every elided lifetime of a reference (`&T`,
-// `&self`) and every `'_` of a reference or a generic argument `'life0`,
-// `'life1`, ... in place, and records the named lifetimes it meets there.
+// CollectLifetimes names every lifetime a parameter leaves to elision (the
+// lifetime of `&T` and `&self`, and `'_` in a reference, a generic argument
+// or a bound of `dyn Trait`/`impl Trait`) `'life0`, `'life1`, ... in place,
+// and records the named lifetimes it meets in those places. Inside a bare
+// function type and the `(..) -> ..` of `Fn(..)` sugar, elided lifetimes
+// belong to the function type (`fn(&u8) -> &u8` is `for<'a> fn(&'a u8) ->
+// &'a u8`): those stay as they are, and only named lifetimes are recorded.
 // AddLifetimeToImplTrait gives every `impl Trait` of a parameter type the
 // bound `'corvelmanta` first, parenthesizing an `impl Trait` that stands
 // right after `&`, `*const`/`*mut` or a bare function's `->`.
@@ -10,6 +14,7 @@
 #define CORVELMANTA_LIFETIME_LIFETIME_H_
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "src/syntax/ast.h"
@@ -25,13 +30,18 @@ using token::Span;
 
 class CollectLifetimes final : public syntax::VisitorMut {
  public:
-  // Both lists start empty.
+  // Both lists start empty; every generated name is fresh.
   CollectLifetimes() = default;
+  // Generated names skip those in `taken` (the user's own lifetimes).
+  explicit CollectLifetimes(std::vector<std::string> taken) : taken_(std::move(taken)) {}
+  // A collector that gives every elided lifetime `to` instead of a new one.
+  static CollectLifetimes naming_all(const Lifetime& to);
 
-  // The lifetimes this collector made, in order: entry N is `'lifeN`.
+  // The lifetimes this collector made, in order: `'life0`, `'life1`, ...,
+  // skipping names already taken.
   std::vector<Lifetime> generated;
-  // Every named lifetime met in a receiver, a reference or a generic
-  // argument, in order, duplicates kept.
+  // Every named lifetime met in a receiver, a reference, a generic argument
+  // or a bound, in order, duplicates kept.
   std::vector<Lifetime> named;
 
   // The next `'lifeN`, both of its tokens at `span`; already in `generated`.
@@ -46,7 +56,32 @@ class CollectLifetimes final : public syntax::VisitorMut {
   void visit_receiver(syntax::Receiver& node) override;
   void visit_type_reference(syntax::TypeReference& node) override;
   void visit_generic_argument(syntax::GenericArgument& node) override;
+  void visit_type_param_bound(syntax::TypeParamBound& node) override;
+  void visit_type_bare_fn(syntax::TypeBareFn& node) override;
+  void visit_parenthesized_generic_arguments(syntax::ParenthesizedGenericArguments& node) override;
+  // Expressions (array lengths, const arguments) hold no parameter's lifetime.
+  void visit_expr(syntax::Expr&) override {}
+
+ private:
+  bool taken(const std::string& name) const;
+
+  std::vector<std::string> taken_;
+  std::optional<Lifetime> fixed_;
+  uint32_t next_index_ = 0;
+  // Bare function types and `Fn(..)` sugar being walked, innermost last.
+  uint32_t in_function_type_ = 0;
 };
+
+// Gives every elided lifetime of a return type (`&T`, `'_`; not those of
+// function types, which are the function type's) the lifetime `to`, each at
+// the span of its `&` or `'_`.
+void name_elided_lifetimes(Type& ty, const Lifetime& to);
+
+// The names of every lifetime that occurs in `sig` (its generics, where
+// clause, parameters and return type), without the quote.
+std::vector<std::string> lifetime_names(syntax::Signature& sig);
+// Adds the names of the lifetime parameters `generics` declares.
+void add_lifetime_names(const syntax::Generics& generics, std::vector<std::string>& names);
 
 class AddLifetimeToImplTrait final : public syntax::VisitorMut {
  public:

@@ -36,13 +36,25 @@ constexpr CollectCase kCollectCases[] = {
     {"fn f(x: &&str)", "fn f(x: &'life0 &'life1 str)", "'life0 'life1", ""},
     {"fn f(x: S<'_, 'a, &T>)", "fn f(x: S<'life0, 'a, &'life1 T>)", "'life0 'life1", "'a"},
     {"fn f(x: &'a S<'a>)", "fn f(x: &'a S<'a>)", "", "'a 'a"},
-    {"fn f(x: Box<dyn Trait + '_>)", "fn f(x: Box<dyn Trait + '_>)", "", ""},
-    {"fn f(x: fn(&u8) -> &u8)", "fn f(x: fn(&'life0 u8) -> &'life1 u8)", "'life0 'life1", ""},
-    {"fn f(x: Box<dyn Fn(&u8)>)", "fn f(x: Box<dyn Fn(&'life0 u8)>)", "'life0", ""},
+    // `'_` in a bound of `dyn` or `impl` is the parameter's own lifetime too.
+    {"fn f(x: Box<dyn Trait + '_>, y: impl Tr + 'a)", "fn f(x: Box<dyn Trait + 'life0>, y: impl Tr + 'a)",
+     "'life0", "'a"},
+    // Elided lifetimes of function types belong to them (they are
+    // higher-ranked), as do those of `Fn(..)` sugar; named ones are recorded.
+    {"fn f(x: fn(&u8) -> &u8)", "fn f(x: fn(&u8) -> &u8)", "", ""},
+    {"fn f(x: &dyn Fn(&u8) -> bool, y: impl FnOnce(Box<dyn A + '_>, &'b u8))",
+     "fn f(x: &'life0 dyn Fn(&u8) -> bool, y: impl FnOnce(Box<dyn A + '_>, &'b u8))", "'life0", "'b"},
+    {"fn f(x: Box<dyn Fn(&str) -> &str + Send + '_>)",
+     "fn f(x: Box<dyn Fn(&str) -> &str + Send + 'life0>)", "'life0", ""},
+    // Array lengths are expressions, whose references are their own.
+    {"fn f(x: [&u8; { let y: &u8 = &1; *y as usize }])",
+     "fn f(x: [&'life0 u8; { let y: &u8 = &1; *y as usize }])", "'life0", ""},
     {"fn f(&self, y: &u8)", "fn f(&'life0 self, y: &'life1 u8)", "'life0 'life1", ""},
     {"fn f(x: [&u8; 2], y: &[&u8])", "fn f(x: [&'life0 u8; 2], y: &'life1 [&'life2 u8])",
      "'life0 'life1 'life2", ""},
-    {"fn f(x: &'life0 u8, y: &u8)", "fn f(x: &'life0 u8, y: &'life0 u8)", "'life0", "'life0"},
+    // A generated name never meets the user's.
+    {"fn f(x: &'life0 u8, y: &u8, z: &'life2 u8, w: &u8)",
+     "fn f(x: &'life0 u8, y: &'life1 u8, z: &'life2 u8, w: &'life3 u8)", "'life1 'life3", "'life0 'life2"},
     {"fn f(x: for<'a> fn(&'a u8))", "fn f(x: for<'a> fn(&'a u8))", "", "'a"},
 };
 
@@ -52,7 +64,7 @@ TEST(CollectLifetimes, NamesElidedAndAnonymousLifetimes) {
     auto f = testing::fixture(c.signature);
     std::optional<syntax::Signature> sig = f->parse(&syntax::parse_signature);
     ASSERT_TRUE(sig.has_value()) << f->error;
-    CollectLifetimes collector;
+    CollectLifetimes collector(lifetime_names(*sig));
     for (syntax::FnArg& arg : sig->inputs) {
       if (arg.receiver) {
         collector.visit_receiver(*arg.receiver);
@@ -79,6 +91,30 @@ TEST(CollectLifetimes, GeneratedLifetimesTakeTheirSpans) {
   EXPECT_EQ(f->at(collector.generated[0].ident.span), "1:6");
   EXPECT_EQ(f->at(collector.generated[1].span()), "1:17");
   EXPECT_EQ(f->at(sig->inputs[0].receiver->lifetime->span()), "1:6");
+}
+
+TEST(NameElidedLifetimes, GivesEveryElidedLifetimeOne) {
+  struct Case {
+    const char* type;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"&str", "&'x str"},
+      {"Option<&mut [&u8]>", "Option<&'x mut [&'x u8]>"},
+      {"Cow<'_, str>", "Cow<'x, str>"},
+      {"Box<dyn Tr + '_>", "Box<dyn Tr + 'x>"},
+      {"&'a str", "&'a str"},
+      {"Box<dyn Fn(&u8) -> &u8>", "Box<dyn Fn(&u8) -> &u8>"},
+      {"fn(&u8) -> &u8", "fn(&u8) -> &u8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto f = testing::fixture(c.type);
+    std::optional<Box<Type>> ty = f->parse(&syntax::parse_type);
+    ASSERT_TRUE(ty.has_value()) << f->error;
+    name_elided_lifetimes(**ty, Lifetime::make("x", token::Span::call_site()));
+    EXPECT_EQ(testing::token_texts(syntax::to_tokens(**ty)), testing::canonical(c.expected));
+  }
 }
 
 struct ImplTraitCase {

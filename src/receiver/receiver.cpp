@@ -1,5 +1,12 @@
 #include "src/receiver/receiver.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/syntax/parse.h"
+
 namespace cm::receiver {
 
 using syntax::cast;
@@ -80,9 +87,13 @@ void HasMutPat::visit_pat_ident(syntax::PatIdent& node) {
   syntax::walk_pat_ident(*this, node);
 }
 
+Ident renamed_self(const Ident& self_token) {
+  return Ident{"__self", self_token.span.mixed_site_located_at(), false};
+}
+
 bool prepend_underscore_to_self(Ident& ident) {
   if (!ident.is("self")) return false;
-  ident = Ident{"__self", ident.span, false};
+  ident = renamed_self(ident);
   return true;
 }
 
@@ -105,7 +116,9 @@ void ReplaceSelf::visit_item(syntax::Item& item) {
 }
 
 void ReplaceSelf::visit_macro(syntax::Macro& mac) {
-  if (!contains_fn(mac.tokens)) visit_token_stream(mac.tokens);
+  if (contains_fn(mac.tokens)) return;
+  visit_token_stream(mac.tokens);
+  name_self_in_format_string(mac);
 }
 
 bool ReplaceSelf::visit_token_stream(TokenStream& tokens) {
@@ -129,7 +142,14 @@ void ReplaceSelf::visit_token_stream_impl(const TokenStream& tokens, bool& modif
     switch (e.kind) {
       case TokenKind::Ident: {
         Ident ident{std::string(buffer.text_of(e)), e.span, e.flags != 0};
-        if (prepend_underscore_to_self(ident)) modified = true;
+        // `self::NAME` is a path to the current module, not the receiver.
+        bool before_path_separator = i + 2 < tokens.end_index() &&
+                                     buffer.entries[i + 1].kind == TokenKind::Punct &&
+                                     buffer.entries[i + 1].ch == ':' &&
+                                     buffer.entries[i + 1].flags != 0 &&
+                                     buffer.entries[i + 2].kind == TokenKind::Punct &&
+                                     buffer.entries[i + 2].ch == ':';
+        if (!before_path_separator && prepend_underscore_to_self(ident)) modified = true;
         out.push(ident);
         break;
       }
@@ -148,6 +168,197 @@ void ReplaceSelf::visit_token_stream_impl(const TokenStream& tokens, bool& modif
         break;
     }
   }
+}
+
+namespace {
+
+// Which argument of a standard formatting macro is its format string, by
+// the last segment of the macro's path; -1 for any other macro.
+int format_string_index(const syntax::Path& path) {
+  static constexpr struct {
+    const char* name;
+    int index;
+  } kMacros[] = {
+      {"format", 0},        {"format_args", 0},   {"print", 0},        {"println", 0},
+      {"eprint", 0},        {"eprintln", 0},      {"panic", 0},        {"unreachable", 0},
+      {"todo", 0},          {"unimplemented", 0}, {"write", 1},        {"writeln", 1},
+      {"assert", 1},        {"debug_assert", 1},  {"assert_eq", 2},    {"assert_ne", 2},
+      {"debug_assert_eq", 2}, {"debug_assert_ne", 2},
+  };
+  const syntax::Ident& last = path.segments.back().ident;
+  for (const auto& m : kMacros) {
+    if (last.is(m.name)) return m.index;
+  }
+  return -1;
+}
+
+// The format string with every `{self}` and `{self:SPEC}` renamed
+// `{__self..}`; `{{` is an escaped brace. Returns whether it renamed one.
+bool rename_self_arguments(std::string_view text, std::string& out) {
+  bool renamed = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] != '{') continue;
+    if (i + 1 < text.size() && text[i + 1] == '{') {
+      out.push_back(text[++i]);
+      continue;
+    }
+    std::string_view rest = text.substr(i + 1);
+    if (rest.size() > 4 && rest.substr(0, 4) == "self" && (rest[4] == '}' || rest[4] == ':')) {
+      out += "__";
+      renamed = true;
+    }
+  }
+  return renamed;
+}
+
+bool is_named_argument(const syntax::Expr& arg, std::string_view name) {
+  const auto* assign = syntax::dyn_cast<syntax::ExprAssign>(&arg);
+  const auto* left = assign != nullptr ? syntax::dyn_cast<syntax::ExprPath>(assign->left.get()) : nullptr;
+  return left != nullptr && !left->qself && left->path.segments.size() == 1 &&
+         left->path.segments[0].ident.text == name;
+}
+
+// The changes that make the format strings of a stream name the receiver:
+// a literal's new text, and where `, __self = __self` goes (before the
+// entry at `insert_before`, the end of the macro's arguments).
+struct FormatEdits {
+  struct Literal {
+    uint32_t index;
+    std::string text;
+  };
+  std::vector<Literal> literals;
+  struct Argument {
+    uint32_t insert_before;
+    bool comma;
+    token::Span span;
+  };
+  std::vector<Argument> arguments;
+};
+
+// Reads the arguments [begin, end) of one call of a formatting macro whose
+// format string is argument `index`, and records the edits it needs.
+void format_call_edits(const TokenStream& tokens, uint32_t begin, uint32_t end, int index,
+                       FormatEdits& edits) {
+  const token::TokenBuffer& buffer = tokens.buffer();
+  bool mentions_self = false;
+  for (uint32_t i = begin; i < end; ++i) {
+    const TokenEntry& e = buffer.entries[i];
+    mentions_self = mentions_self || (e.kind == TokenKind::Literal &&
+                                      buffer.text_of(e).find("{self") != std::string_view::npos);
+  }
+  if (!mentions_self) return;
+  // The arguments, read as the macros read them: expressions separated by
+  // commas. Tokens that do not read so are left to the macro.
+  TokenStream args_tokens(tokens.shared_buffer(), begin, end);
+  syntax::Cursor in(args_tokens);
+  syntax::Depth depth;
+  std::vector<uint32_t> starts;
+  std::vector<syntax::Box<syntax::Expr>> args;
+  bool trailing_comma = false;
+  while (!in.at_end()) {
+    starts.push_back(in.position());
+    Result<syntax::Box<syntax::Expr>> arg = syntax::parse_expr(in, depth);
+    if (!arg.ok()) return;
+    args.push_back(std::move(*arg));
+    trailing_comma = false;
+    if (in.at_end()) break;
+    if (!in.peek_punct(',')) return;
+    in.bump_punct();
+    trailing_comma = true;
+  }
+  if (args.size() <= static_cast<size_t>(index)) return;
+  const auto* lit = syntax::dyn_cast<syntax::ExprLit>(args[index].get());
+  // A literal argument is the one token at its start.
+  if (lit == nullptr ||
+      (lit->lit.kind != token::LitKind::Str && lit->lit.kind != token::LitKind::RawStr)) {
+    return;
+  }
+  std::string renamed;
+  if (!rename_self_arguments(lit->lit.text, renamed)) return;
+  edits.literals.push_back({starts[index], std::move(renamed)});
+  for (size_t i = static_cast<size_t>(index) + 1; i < args.size(); ++i) {
+    // A named argument of that name is already there (`self = x`, renamed).
+    if (is_named_argument(*args[i], "__self")) return;
+  }
+  edits.arguments.push_back({end, !trailing_comma, lit->lit.span});
+}
+
+// The stream with the edits made; they are few, and sorted by index.
+TokenStream apply(const TokenStream& tokens, FormatEdits& edits) {
+  auto by_index = [](const auto& a, const auto& b) { return a.index < b.index; };
+  std::sort(edits.literals.begin(), edits.literals.end(), by_index);
+  std::sort(edits.arguments.begin(), edits.arguments.end(),
+            [](const auto& a, const auto& b) { return a.insert_before < b.insert_before; });
+  const token::TokenBuffer& buffer = tokens.buffer();
+  TokenSink out;
+  size_t next_literal = 0;
+  size_t next_argument = 0;
+  for (uint32_t i = tokens.begin_index(); i <= tokens.end_index(); ++i) {
+    while (next_argument < edits.arguments.size() &&
+           edits.arguments[next_argument].insert_before == i) {
+      const FormatEdits::Argument& arg = edits.arguments[next_argument++];
+      if (arg.comma) out.push_punct(',', token::Spacing::Alone, arg.span);
+      out.push_ident("__self", arg.span);
+      out.push_punct('=', token::Spacing::Alone, arg.span);
+      out.push(renamed_self(Ident{"self", arg.span, false}));
+    }
+    if (i == tokens.end_index()) break;
+    const TokenEntry& e = buffer.entries[i];
+    if (next_literal < edits.literals.size() && edits.literals[next_literal].index == i) {
+      out.push_literal(edits.literals[next_literal++].text, static_cast<token::LitKind>(e.flags),
+                       e.span);
+      continue;
+    }
+    switch (e.kind) {
+      case TokenKind::Ident:
+        out.push_ident(buffer.text_of(e), e.span, e.flags != 0);
+        break;
+      case TokenKind::Punct:
+        out.push_punct(e.ch, e.flags != 0 ? token::Spacing::Joint : token::Spacing::Alone, e.span);
+        break;
+      case TokenKind::Literal:
+        out.push_literal(buffer.text_of(e), static_cast<token::LitKind>(e.flags), e.span);
+        break;
+      case TokenKind::Open:
+        out.open(static_cast<token::Delimiter>(e.flags), e.span);
+        break;
+      case TokenKind::Close:
+        out.close(e.span);
+        break;
+    }
+  }
+  return out.finish();
+}
+
+}  // namespace
+
+bool name_self_in_format_string(syntax::Macro& mac) {
+  const TokenStream& tokens = mac.tokens;
+  const token::TokenBuffer& buffer = tokens.buffer();
+  FormatEdits edits;
+  int index = format_string_index(mac.path);
+  if (index >= 0) format_call_edits(tokens, tokens.begin_index(), tokens.end_index(), index, edits);
+  // Calls inside the arguments (`vec![format!("{self}")]`): a name, a lone
+  // `!` and a group, at any depth of the flat stream.
+  for (uint32_t i = tokens.begin_index(); i + 2 < tokens.end_index(); ++i) {
+    const TokenEntry& name = buffer.entries[i];
+    const TokenEntry& bang = buffer.entries[i + 1];
+    const TokenEntry& group = buffer.entries[i + 2];
+    if (name.kind != TokenKind::Ident || name.flags != 0 || bang.kind != TokenKind::Punct ||
+        bang.ch != '!' || bang.flags != 0 || group.kind != TokenKind::Open) {
+      continue;
+    }
+    syntax::Path path;
+    syntax::PathSegment segment;
+    segment.ident = Ident{std::string(buffer.text_of(name)), name.span, false};
+    path.segments.push_value(std::move(segment));
+    int nested = format_string_index(path);
+    if (nested >= 0) format_call_edits(tokens, i + 3, group.a, nested, edits);
+  }
+  if (edits.literals.empty()) return false;
+  mac.tokens = apply(tokens, edits);
+  return true;
 }
 
 }  // namespace cm::receiver

@@ -5,8 +5,11 @@
 // the receiver or the type `Self` (nested items do not count; a macro
 // invocation counts when its tokens hold `Self` and no `fn`). mut_pat: the
 // `mut` of the last mutable binding in a pattern. ReplaceSelf: renames the
-// `self` of one-segment paths and of macro tokens (unless they hold `fn`)
-// to `__self`, each at the span of the `self` it replaces.
+// `self` of one-segment paths and of macro tokens (unless they hold `fn`;
+// a `self` before `::` is a path and stays) to `__self`, each located at the
+// `self` it replaces and resolved at the macro's own site, so that no name of
+// the user's meets it; in the format string of the standard formatting
+// macros, `{self}` and `{self:..}` name it as an argument of the macro.
 #ifndef CORVELMANTA_RECEIVER_RECEIVER_H_
 #define CORVELMANTA_RECEIVER_RECEIVER_H_
 
@@ -33,8 +36,12 @@ std::optional<Ident> mut_pat(Pat& pat);
 bool has_self_in_token_stream(const TokenStream& tokens);
 bool contains_fn(const TokenStream& tokens);
 
-// Replaces the identifier `self` by `__self` at the same span. Returns
-// whether it did.
+// `__self` located at `self_token` and resolved at the mixed site: the name
+// the receiver has inside the future.
+Ident renamed_self(const Ident& self_token);
+
+// Replaces the identifier `self` by renamed_self(self). Returns whether it
+// did.
 bool prepend_underscore_to_self(Ident& ident);
 
 // Finds the receiver or `Self`. Walks a signature or a block; stops at
@@ -75,6 +82,13 @@ class ReplaceSelf final : public syntax::VisitorMut {
   // `modified` when one was.
   void visit_token_stream_impl(const TokenStream& tokens, bool& modified, TokenSink& out);
 };
+
+// In the invocation of a standard formatting macro (`format!`, `println!`,
+// `write!`, `assert!`, `panic!`, ... by the last segment of its path),
+// renames `{self}` and `{self:SPEC}` in the format string to `{__self}` and
+// adds the argument `__self = __self` (the receiver's name in the future).
+// Returns whether it changed the tokens.
+bool name_self_in_format_string(syntax::Macro& mac);
 
 }  // namespace cm::receiver
 

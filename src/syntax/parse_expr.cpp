@@ -1053,7 +1053,7 @@ CM_NOINLINE Result<Box<Expr>> jump_expr(Cursor& in, Depth& depth, Res res) {
   if (w == "break") {
     auto b = make_box<ExprBreak>();
     b->break_token = in.bump_ident();
-    if (in.peek_lifetime()) b->label = in.bump_lifetime();
+    if (peek_any_lifetime(in)) b->label = bump_any_lifetime(in);
     if (can_begin_expr(in, res)) {
       CM_TRY(b->expr, expr_full(in, depth, 0));
     }
@@ -1062,7 +1062,7 @@ CM_NOINLINE Result<Box<Expr>> jump_expr(Cursor& in, Depth& depth, Res res) {
   if (w == "continue") {
     auto c = make_box<ExprContinue>();
     c->continue_token = in.bump_ident();
-    if (in.peek_lifetime()) c->label = in.bump_lifetime();
+    if (peek_any_lifetime(in)) c->label = bump_any_lifetime(in);
     return expr_result(std::move(c));
   }
   auto y = make_box<ExprYield>();
@@ -1075,9 +1075,9 @@ CM_NOINLINE Result<Box<Expr>> jump_expr(Cursor& in, Depth& depth, Res res) {
 
 // LoopLabel `'a:` and the loop or block it names.
 CM_NOINLINE Result<Box<Expr>> labeled(Cursor& in, Depth& depth) {
-  if (!peek_single_colon(in, 2)) return in.error_expected("expression");
+  if (!peek_single_colon(in, any_lifetime_width(in, 0))) return in.error_expected("expression");
   Label label;
-  label.name = in.bump_lifetime();
+  label.name = bump_any_lifetime(in);
   label.colon = in.bump_punct();
   return loop_or_block(in, depth, std::move(label));
 }
@@ -1122,6 +1122,8 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
         case Delimiter::Brace:
           return block_expr(in, depth);
         case Delimiter::None:
+          // A `$l:lifetime` capture as a label: `$l: loop {}`.
+          if (peek_any_lifetime(in) && peek_single_colon(in, 1)) return labeled(in, depth);
           return invisible_group(in, depth);
       }
       return in.error_expected("expression");

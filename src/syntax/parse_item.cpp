@@ -228,7 +228,7 @@ bool peek_receiver(const Cursor& in) {
   if (in.peek_punct('&')) {
     if (in.peek_punct('&', 1)) return false;
     n = 1;
-    if (in.peek_lifetime(n)) n += 2;
+    if (peek_any_lifetime(in, n)) n += any_lifetime_width(in, n);
     if (in.peek_keyword("mut", n)) ++n;
   } else if (in.peek_keyword("mut")) {
     n = 1;
@@ -244,7 +244,7 @@ Result<Receiver> parse_receiver(Cursor& in, Depth& depth, std::vector<Attribute>
   receiver.attrs = std::move(attrs);
   if (in.peek_punct('&')) {
     receiver.and_token = in.bump_punct();
-    if (in.peek_lifetime()) receiver.lifetime = in.bump_lifetime();
+    if (peek_any_lifetime(in)) receiver.lifetime = bump_any_lifetime(in);
   }
   if (in.peek_keyword("mut")) receiver.mut_token = in.bump_ident();
   receiver.self_token = in.bump_ident();
@@ -616,7 +616,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth
 // `<const N`, or `<T` followed by `>`, `,`, `:` or `=`.
 bool peek_impl_generics(const Cursor& in) {
   if (!in.peek_punct('<')) return false;
-  if (in.peek_punct('>', 1) || in.peek_punct('#', 1) || in.peek_lifetime(1)) return true;
+  if (in.peek_punct('>', 1) || in.peek_punct('#', 1) || peek_any_lifetime(in, 1)) return true;
   if (in.peek_keyword("const", 1) && in.peek_ident(2)) return true;
   if (!in.peek_ident(1)) return false;
   return in.peek_punct('>', 2) || in.peek_punct(',', 2) || in.peek_punct('=', 2) ||

@@ -1,8 +1,9 @@
 //! Syntax newer than the oldest Rust the macro supports (1.63), around and
 //! inside `async fn`: generic associated types and let-else (Rust 1.65),
 //! `impl Trait` in trait return types (1.75), C string literals (1.77),
-//! inline consts (1.79), `&raw const` (1.82) and async closures (1.85). The rest of the suite builds with Rust 1.63; this
-//! file needs 1.85.
+//! inline consts (1.79), `#[expect]` on parameters (1.81), `&raw const`
+//! (1.82) and async closures (1.85). The rest of the suite builds with Rust
+//! 1.63; this file needs 1.85.
 
 #[path = "../common/mod.rs"]
 mod common;
@@ -94,4 +95,26 @@ fn newer_syntax_in_and_around_async_fns() {
     assert_eq!(block_on(Words(Vec::new()).name()), c"empty");
     assert_eq!(block_on(words.doubled(vec![1, 2])), [2, 4, 2]);
     assert_eq!(block_on(words.doubled(Vec::new())), [3]);
+}
+
+// `#[expect(..)]` on a parameter (Rust 1.81) is met where the lint fires:
+// on the binding the future makes, not on the parameter it moves.
+#[corvelmanta]
+pub trait Expecting: Sync {
+    async fn expecting(
+        &self,
+        #[expect(unused_variables)] unused: u8,
+        #[expect(unused_mut)] mut unmutated: u8,
+        #[expect(non_snake_case)] camelCase: u8,
+    ) -> u8 {
+        unmutated + camelCase
+    }
+}
+
+#[corvelmanta]
+impl Expecting for Words {}
+
+#[test]
+fn expectations_on_parameters_are_met() {
+    assert_eq!(block_on(Words(Vec::new()).expecting(1, 2, 3)), 5);
 }

@@ -312,7 +312,7 @@ impl Params for Worker {
 ///
 /// Nothing to uphold; the trait is `unsafe` to show that the macro keeps it.
 #[corvelmanta]
-pub unsafe trait Repository<T: Send + Sync + 'static>: Send + Sync {
+pub unsafe trait Repository<T: Send + Sync>: Send + Sync {
     /// What the repository is keyed by.
     type Key: Ord + Send + Sync;
 
@@ -323,11 +323,6 @@ pub unsafe trait Repository<T: Send + Sync + 'static>: Send + Sync {
     async fn insert(&mut self, key: Self::Key, value: T) -> Option<T>;
 
     /// Looks a value up.
-    // The macro names `&self`'s lifetime `'life0` and leaves the one in the
-    // return type elided, which Rust 1.89 and later call confusing
-    // (`mismatched_lifetime_syntaxes`), although the user's signature elides
-    // both. This allow goes once the macro's output allows that lint itself.
-    #[allow(unknown_lints, mismatched_lifetime_syntaxes)]
     async fn get(&self, key: &Self::Key) -> Option<&T>;
 
     /// Whether the key is there.
@@ -342,7 +337,7 @@ pub struct MapRepository<T>(pub BTreeMap<u32, T>);
 
 // SAFETY: the trait asks for nothing.
 #[corvelmanta]
-unsafe impl<T: Send + Sync + 'static> Repository<T> for MapRepository<T> {
+unsafe impl<T: Send + Sync> Repository<T> for MapRepository<T> {
     type Key = u32;
 
     const CAPACITY: usize = 16;
@@ -354,8 +349,6 @@ unsafe impl<T: Send + Sync + 'static> Repository<T> for MapRepository<T> {
         self.0.insert(key, value)
     }
 
-    // As in the trait.
-    #[allow(unknown_lints, mismatched_lifetime_syntaxes)]
     async fn get(&self, key: &u32) -> Option<&T> {
         self.0.get(key)
     }
