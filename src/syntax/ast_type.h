@@ -74,7 +74,10 @@ struct ReturnType {
   bool is_default() const { return !arrow.has_value(); }
 };
 
+// `colon2` is a `::` before the parentheses (`Fn::(u8) -> u8`), which
+// rustc takes in every path.
 struct ParenthesizedGenericArguments {
+  std::optional<Op> colon2;
   Delim paren;
   Punctuated<Box<Type>> inputs;
   ReturnType output;

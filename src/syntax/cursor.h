@@ -9,6 +9,7 @@
 #define CORVELMANTA_SYNTAX_CURSOR_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,8 +134,10 @@ class Cursor {
   // An error at the next token. At the end of input the message is
   // prefixed with "unexpected end of input, ".
   Error error(std::string_view message) const;
-  // "expected WHAT" at the next token: error_expected("`;`").
-  Error error_expected(std::string_view what) const { return error("expected " + std::string(what)); }
+  // "expected ..." at the next token, the names listed as Lookahead lists
+  // them: error_expected("`;`"), error_expected({"`,`", "`)`"}).
+  Error error_expected(std::string_view name) const;
+  Error error_expected(std::initializer_list<std::string_view> names) const;
 
  private:
   uint32_t next_tree(uint32_t p) const {
@@ -165,11 +168,19 @@ class Lookahead {
   bool peek_lifetime(); // "lifetime"
   bool peek_literal();  // "literal"
   bool peek_group(Delimiter delimiter);
+  // Records `name` as expected where the caller tests for it in a way of
+  // its own (a name that is no keyword, a run of punctuation).
+  void expect(std::string_view name) { expected_.emplace_back(name); }
 
   // One name: "expected `a`"; two: "expected `a` or `b`"; more:
-  // "expected one of: `a`, `b`, `c`"; prefixed "unexpected end of input, "
-  // at the end of input. Spanned at the token looked at.
-  Error error() const;
+  // "expected one of: `a`, `b`, `c`"; with ", found WHAT" after it when
+  // `found` is given; prefixed "unexpected end of input, " at the end of
+  // input. Spanned at the token looked at. With no name asked for,
+  // "unexpected token".
+  Error error(std::string_view found = {}) const;
+  // The "expected ..." part of such a message: the one way every parser
+  // message that says what was expected is worded.
+  static std::string message(const std::vector<std::string>& names);
 
  private:
   const Cursor* cursor_;
@@ -298,6 +309,10 @@ class ChainGuard {
 Error depth_error(const Cursor& in, const Depth& depth);
 // The same for a crossing of kMaxDepth.
 Error depth_error(const Cursor& in);
+
+// Whether a speculative parse must pass `error` on instead of trying
+// another reading: a limit (depth_error) or an internal error.
+inline bool must_propagate(const Error& error) { return error.is_limit() || error.is_internal(); }
 
 // Enters one level of recursion; returns the depth error from the
 // enclosing function when the limit is crossed.

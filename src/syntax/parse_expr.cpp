@@ -137,11 +137,16 @@ bool peek_expr_path_start(const Cursor& in) {
   std::string_view w = in.stream().buffer().text_of(*e);
   if (w == "_" || w == "true" || w == "false") return false;
   if (w == "async") {
-    // `async {`, `async move`, `async |x|` are blocks and closures.
+    // `async {`, `async move`, `async |x|` are blocks and closures, but for
+    // 2015, which has no `async`.
+    if (in.edition_before(Edition::E2018)) return true;
     return !(in.peek_group(Delimiter::Brace, 1) || in.peek_keyword("move", 1) ||
              in.peek_punct('|', 1));
   }
   if (w == "try") return !in.peek_group(Delimiter::Brace, 1);
+  // `gen {}` in 2024, and the keywords of the edition, are for the
+  // expression parser to take or refuse.
+  if (is_edition_keyword(in, w)) return false;
   return !is_expr_reserved_word(w);
 }
 
@@ -520,7 +525,7 @@ CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& o
     CM_TRY(Box<Expr> e, expr_full(in, depth, 0));
     out.push_value(std::move(e));
     if (in.at_end()) break;
-    if (!in.peek_punct(',')) return in.error_expected(std::string("`,` or `") + closing + "`");
+    if (!in.peek_punct(',')) return in.error_expected({"`,`", std::string("`") + closing + "`"});
     out.push_punct(in.bump_punct());
   }
   return ok_status();
@@ -703,7 +708,7 @@ CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::opti
     }
     s->fields.push_value(std::move(field));
     if (body.at_end()) break;
-    if (!body.peek_punct(',')) return body.error_expected("`,` or `}`");
+    if (!body.peek_punct(',')) return body.error_expected({"`,`", "`}`"});
     s->fields.push_punct(body.bump_punct());
   }
   return expr_result(std::move(s));
@@ -751,7 +756,7 @@ CM_NOINLINE Result<Box<Expr>> paren_or_tuple_expr(Cursor& in, Depth& depth) {
     p->expr = std::move(first);
     return expr_result(std::move(p));
   }
-  if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+  if (!content.peek_punct(',')) return content.error_expected({"`,`", "`)`"});
   auto t = make_box<ExprTuple>();
   t->paren = paren;
   t->elems.push_value(std::move(first));
@@ -779,7 +784,7 @@ CM_NOINLINE Result<Box<Expr>> array(Cursor& in, Depth& depth) {
   }
   a->elems.push_value(std::move(first));
   if (content.at_end()) return expr_result(std::move(a));
-  if (!content.peek_punct(',')) return content.error_expected("`,` or `]`");
+  if (!content.peek_punct(',')) return content.error_expected({"`,`", "`]`"});
   a->elems.push_punct(content.bump_punct());
   CM_TRY_STATUS(comma_list(content, depth, a->elems, "]"));
   return expr_result(std::move(a));
@@ -835,7 +840,7 @@ CM_NOINLINE Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
       }
       c->inputs.push_value(std::move(param));
       if (in.peek_punct('|')) break;
-      if (!in.peek_punct(',')) return in.error_expected("`,` or `|`");
+      if (!in.peek_punct(',')) return in.error_expected({"`,`", "`|`"});
       c->inputs.push_punct(in.bump_punct());
     }
     c->or2 = in.bump_punct();
@@ -869,7 +874,7 @@ CM_NOINLINE Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
     chain.push_back(std::move(e));
     if (!has_else) break;
     if (in.peek_keyword("if")) continue;
-    if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{` or `if`");
+    if (!in.peek_group(Delimiter::Brace)) return in.error_expected({"`{`", "`if`"});
     auto b = make_box<ExprBlock>();
     CM_TRY(b->block, block_inner(in, depth));
     last_else = std::move(b);
@@ -954,7 +959,7 @@ CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, std::optio
     CM_TRY(e->block, block_inner(in, depth));
     return expr_result(std::move(e));
   }
-  return in.error("expected `while`, `for`, `loop` or `{` after a label");
+  return in.error_expected({"`while`", "`for`", "`loop`", "`{`"});
 }
 
 // `let` Pattern `=` Scrutinee, where the scrutinee binds tighter than `&&`
@@ -1149,12 +1154,16 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     return loop_or_block(in, depth, std::nullopt);
   }
   if (w == "let") {
-    if (!(res & kLet)) return in.error("expected expression, found `let` statement");
+    if (!(res & kLet)) {
+      Lookahead look(in);
+      look.expect("expression");
+      return look.error("`let` statement");
+    }
     return let_expr(in, depth, res);
   }
   if (w == "move") return closure(in, depth, res);
   if (w == "unsafe") return block_expr(in, depth);
-  if (w == "async") {
+  if (w == "async" && !in.edition_before(Edition::E2018)) {
     if (peek_closure_after(in, 1)) return closure(in, depth, res);
     if (in.peek_group(Delimiter::Brace, 1) ||
         (in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2))) {

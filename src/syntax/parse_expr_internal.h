@@ -47,13 +47,6 @@ inline bool peek_single_eq(const Cursor& in) {
   return in.peek_punct('=') && !peek_joint(in, '=', '=') && !peek_joint(in, '=', '>');
 }
 
-// Errors that a speculative parse passes on instead of falling back to
-// another reading: the nesting limit and the stack budget (cursor.h's
-// depth_error), and internal errors.
-inline bool must_propagate(const Error& e) {
-  return e.is_internal() || e.message.rfind("nesting exceeds", 0) == 0;
-}
-
 }  // namespace cm::syntax::expr_internal
 
 #endif  // CORVELMANTA_SYNTAX_PARSE_EXPR_INTERNAL_H_

@@ -81,6 +81,12 @@ Result<Punct> expect_punct(Cursor& in, char ch) {
   return in.bump_punct();
 }
 
+// A `:` that is not the first of `::` (rustc reads `:::` as `::` and `:`).
+Result<Punct> expect_single_colon(Cursor& in) {
+  if (!peek_single_colon(in)) return in.error_expected("`:`");
+  return in.bump_punct();
+}
+
 // A name: an identifier that is no keyword (a raw identifier is one).
 Result<Ident> expect_name(Cursor& in) {
   if (!peek_name(in)) return expected_name(in);
@@ -177,6 +183,17 @@ Box<T> make_item(ItemHead& head) {
 }
 
 Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, ItemHead head);
+
+// An error at the cursor when an item of the kind `what` (the compiler's
+// name for it) stands in a trait, an impl block or an extern block, which
+// take only functions, constants, types, statics and macro invocations
+// (each where the block allows it).
+Status only_in_modules(const Cursor& in, ItemContext context, const char* what) {
+  if (context == ItemContext::Module) return ok_status();
+  return in.error(std::string(what) + (context == ItemContext::Foreign
+                                           ? " is not supported in `extern` blocks"
+                                           : " is not supported in `trait`s or `impl`s"));
+}
 Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait);
 
 // OuterAttribute* Item, in a list of items that ends with the cursor.
@@ -253,6 +270,10 @@ Result<Receiver> parse_receiver(Cursor& in, Depth& depth, std::vector<Attribute>
     CM_TRY(receiver.ty, parse_type(in, depth));
     return receiver;
   }
+  // rustc takes a `:` with no type after `&self` (`fn f(&self:)`).
+  if (receiver.and_token && peek_single_colon(in) && (in.peek_punct(',', 1) || in.peek_entry(1) == nullptr)) {
+    receiver.stray_colon = in.bump_punct();
+  }
   receiver.ty = implied_receiver_type(receiver);
   return receiver;
 }
@@ -304,7 +325,7 @@ Status parse_fn_params(Cursor& in, Depth& depth, bool allow_bare_types, Signatur
       } else {
         if (!pat.ok()) return std::move(pat).error();
         in = fork;
-        CM_TRY(typed.colon, expect_punct(in, ':'));
+        CM_TRY(typed.colon, expect_single_colon(in));
         typed.pat = std::move(*pat);
         if (in.peek_op("...")) {
           Variadic variadic;
@@ -351,7 +372,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemC
       return make_verbatim(in, head);
     }
   } else if (!in.peek_group(Delimiter::Brace)) {
-    return in.error_expected("`{` or `;`");
+    return in.error_expected({"`{`", "`;`"});
   }
   Box<ItemFn> fn = make_item<ItemFn>(head);
   fn->default_token = std::move(default_token);
@@ -384,7 +405,7 @@ Status parse_named_fields(Cursor& in, Depth& depth, Fields* fields) {
       field.unsafe_token = content.bump_ident();
     }
     CM_TRY(field.ident, expect_name(content));
-    CM_TRY(field.colon, expect_punct(content, ':'));
+    CM_TRY(field.colon, expect_single_colon(content));
     CM_TRY(field.ty, parse_type(content, depth));
     if (content.peek_punct('=')) {
       field.eq = content.bump_punct();
@@ -440,8 +461,8 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_struct(Cursor& in, Depth& depth, I
     item->semi = in.bump_punct();
     return Box<Item>(std::move(item));
   }
-  if (item->generics.where_clause) return in.error_expected("`{` or `;`");
-  return in.error("expected one of: `where`, `{`, `(`, `;`");
+  if (item->generics.where_clause) return in.error_expected({"`{`", "`;`"});
+  return in.error_expected({"`where`", "`{`", "`(`", "`;`"});
 }
 
 // EnumVariant: OuterAttribute* Visibility? IDENTIFIER
@@ -508,7 +529,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const(Cursor& in, Depth& depth, It
   item->const_token = in.bump_ident();
   CM_TRY(item->ident, expect_name_or_underscore(in));
   CM_TRY(item->generics, parse_generics(in, depth));
-  CM_TRY(item->colon, expect_punct(in, ':'));
+  CM_TRY(item->colon, expect_single_colon(in));
   CM_TRY(item->ty, parse_type(in, depth));
   if (in.peek_punct('=')) {
     item->eq = in.bump_punct();
@@ -526,7 +547,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_static(Cursor& in, Depth& depth, I
   item->static_token = in.bump_ident();
   if (in.peek_keyword("mut")) item->mut_token = in.bump_ident();
   CM_TRY(item->ident, expect_name(in));
-  CM_TRY(item->colon, expect_punct(in, ':'));
+  CM_TRY(item->colon, expect_single_colon(in));
   CM_TRY(item->ty, parse_type(in, depth));
   if (in.peek_punct('=')) {
     item->eq = in.bump_punct();
@@ -554,7 +575,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, Ite
   item->type_token = in.bump_ident();
   CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
-  if (in.peek_punct(':')) {
+  if (peek_single_colon(in)) {
     item->colon = in.bump_punct();
     CM_TRY(item->bounds, parse_optional_bounds(in, depth));
   }
@@ -601,7 +622,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth
   item->trait_token = std::move(trait_token);
   item->ident = std::move(ident);
   item->generics = std::move(generics);
-  if (in.peek_punct(':')) {
+  if (peek_single_colon(in)) {
     item->colon = in.bump_punct();
     CM_TRY(item->supertraits, parse_optional_bounds(in, depth));
   }
@@ -636,7 +657,7 @@ Status take_trait_path(Box<Type> ty, Span at, ItemImpl* item) {
     item->trait_path = std::move(path->path);
     return ok_status();
   }
-  return Error::user("expected trait path", at);
+  return Error::user(Lookahead::message({"trait path"}), at);
 }
 
 // Implementation: `default`? `unsafe`? `impl` GenericParams? `const`? `!`? TypePath `for` Type
@@ -679,6 +700,9 @@ CM_ITEM_NOINLINE Result<Box<ItemImpl>> parse_impl(Cursor& in, Depth& depth, Item
   if (!item->self_ty) {
     CM_TRY(item->self_ty, parse_type(in, depth));
   }
+  if (item->unsafe_token && !item->trait_path) {
+    return Error::user("inherent impls cannot be unsafe", item->unsafe_token->span);
+  }
   CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
   CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Impl, &item->brace, &item->inner_attrs,
                                 &item->items));
@@ -698,7 +722,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_mod(Cursor& in, Depth& depth, Item
     item->semi = in.bump_punct();
     return Box<Item>(std::move(item));
   }
-  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`;` or `{`");
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected({"`;`", "`{`"});
   item->brace.emplace();
   CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Module, &*item->brace, &item->inner_attrs,
                                 &item->items));
@@ -736,14 +760,19 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_foreign_mod(Cursor& in, Depth& dep
 
 // UseTree: (SimplePath? `::`)? (`*` | `{` (UseTree (`,` UseTree)* `,`?)? `}`)
 //   | SimplePath (`as` (IDENTIFIER | `_`))?
-// The path segments are read in a loop and nested afterwards.
-Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
+// The path segments are read in a loop and nested afterwards. The `::`
+// before a whole declaration's tree is the declaration's, which its caller
+// reads; one before a tree in a group (`use a::{::b}`, `in_group`) is the
+// tree's.
+Result<UseTree> parse_use_tree(Cursor& in, Depth& depth, bool in_group) {
   CM_DEPTH_GUARD(depth, in);
   struct Segment {
     Ident ident;
     Op colon2;
   };
   std::vector<Segment> segments;
+  std::optional<Op> leading_colon;
+  if (in_group && peek_path_sep(in, 0)) leading_colon = in.bump_op(2);
   UseTree tree;
   for (;;) {
     if (in.peek_punct('*')) {
@@ -756,7 +785,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
       Cursor content = in;
       tree.brace = in.bump_group(&content);
       while (!content.at_end()) {
-        CM_TRY(UseTree item, parse_use_tree(content, depth));
+        CM_TRY(UseTree item, parse_use_tree(content, depth, true));
         tree.items.push_value(std::move(item));
         if (content.at_end()) break;
         CM_TRY(Punct comma, expect_punct(content, ','));
@@ -793,6 +822,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
     tree = std::move(path);
     segments.pop_back();
   }
+  tree.leading_colon = leading_colon;
   return tree;
 }
 
@@ -801,7 +831,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, Item
   Box<ItemUse> item = make_item<ItemUse>(head);
   item->use_token = in.bump_ident();
   if (peek_path_sep(in, 0)) item->leading_colon = in.bump_op(2);
-  CM_TRY(item->tree, parse_use_tree(in, depth));
+  CM_TRY(item->tree, parse_use_tree(in, depth, false));
   CM_TRY(item->semi, expect_punct(in, ';'));
   return Box<Item>(std::move(item));
 }
@@ -814,7 +844,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& 
   item->mac.bang = in.bump_punct();
   CM_TRY(item->ident, expect_name(in));
   if (!in.peek_any_group() || in.peek_group(Delimiter::None)) {
-    return in.error_expected("one of: `(`, `[`, `{`");
+    return in.error_expected({"`(`", "`[`", "`{`"});
   }
   Cursor content = in;
   item->mac.delimiter = in.bump_group(&content);
@@ -841,6 +871,9 @@ CM_ITEM_NOINLINE bool parse_visibility_group(Cursor& in, Depth& depth, Visibilit
 // The path has been read.
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro(Cursor& in, Depth& depth, ItemHead& head,
                                                     Path path) {
+  if (head.vis.kind != Visibility::Kind::Inherited) {
+    return Error::user("can't qualify macro invocation with `pub`", head.vis.pub_token.span);
+  }
   Box<ItemMacro> item = make_item<ItemMacro>(head);
   CM_TRY(item->mac, parse_macro_after_path(in, depth, std::move(path)));
   if (item->mac.delimiter.delimiter != Delimiter::Brace) {
@@ -855,6 +888,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro_or_error(Cursor& in, Depth& 
                                                              ItemHead& head) {
   Cursor fork = in;
   Result<Path> path = parse_path(fork, depth, PathStyle::Simple);
+  if (!path.ok() && must_propagate(path.error())) return std::move(path).error();
   if (!path.ok() || !fork.peek_punct('!')) return in.error_expected("item");
   in = fork;
   return parse_item_macro(in, depth, head, std::move(*path));
@@ -885,6 +919,15 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const_trait_or_impl(Cursor& in, De
   return make_verbatim(in, head);
 }
 
+// `const` BlockExpression as an item (unstable const block items), kept as
+// tokens.
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const_block(Cursor& in, Depth& depth,
+                                                          ItemHead& head) {
+  in.bump_ident();
+  CM_TRY_STATUS(parse_block(in, depth));
+  return make_verbatim(in, head);
+}
+
 // `const`? `async`? `gen` FunctionQualifiers `fn` ... (BlockExpression | `;`):
 // unstable generator functions, kept as tokens once they parse.
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_gen_fn(Cursor& in, Depth& depth, ItemHead& head) {
@@ -897,7 +940,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_gen_fn(Cursor& in, Depth& depth, I
   } else if (in.peek_group(Delimiter::Brace)) {
     CM_TRY_STATUS(parse_block(in, depth));
   } else {
-    return in.error_expected("`{` or `;`");
+    return in.error_expected({"`{`", "`;`"});
   }
   return make_verbatim(in, head);
 }
@@ -922,14 +965,49 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   if (peek_fn_start(in, 0)) {
     return parse_item_fn(in, depth, context, head, std::move(default_token));
   }
-  if (peek_gen_fn_start(in, 0)) return parse_item_gen_fn(in, depth, head);
-  if (peek_const_trait_or_impl(in)) return parse_item_const_trait_or_impl(in, depth, head);
-  if (in.peek_keyword("const")) return parse_item_const(in, depth, head, std::move(default_token));
+  // Before 2024 `gen` is a name, and `gen fn` no item.
+  if (peek_gen_fn_start(in, 0) && !in.edition_before(Edition::E2024)) {
+    return parse_item_gen_fn(in, depth, head);
+  }
+  if (peek_const_trait_or_impl(in)) {
+    CM_TRY_STATUS(only_in_modules(in, context, "implementation"));
+    return parse_item_const_trait_or_impl(in, depth, head);
+  }
+  if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
+    CM_TRY_STATUS(only_in_modules(in, context, "const block"));
+    return parse_item_const_block(in, depth, head);
+  }
+  if (in.peek_keyword("const")) {
+    if (context == ItemContext::Foreign) return in.error("extern items cannot be `const`");
+    return parse_item_const(in, depth, head, std::move(default_token));
+  }
   if (in.peek_keyword("type")) return parse_item_type(in, depth, head, std::move(default_token));
   if (in.peek_keyword("impl") || (in.peek_keyword("unsafe") && in.peek_keyword("impl", 1))) {
+    CM_TRY_STATUS(only_in_modules(in, context, "implementation"));
     CM_TRY(Box<ItemImpl> item, parse_impl(in, depth, head, std::move(default_token)));
     return Box<Item>(std::move(item));
   }
+  const char* module_item = nullptr;
+  if (in.peek_keyword("use")) {
+    module_item = "`use` import";
+  } else if (in.peek_keyword("struct")) {
+    module_item = "struct";
+  } else if (in.peek_keyword("enum")) {
+    module_item = "enum";
+  } else if (peek_trait(in, 0)) {
+    module_item = "trait";
+  } else if (in.peek_keyword("mod") || (in.peek_keyword("unsafe") && in.peek_keyword("mod", 1))) {
+    module_item = "module";
+  } else if (in.peek_keyword("extern") && in.peek_keyword("crate", 1)) {
+    module_item = "extern crate";
+  } else if (peek_foreign_mod(in, 0)) {
+    module_item = "extern block";
+  } else if (in.peek_keyword("union") && peek_plain_ident(in, 1)) {
+    module_item = "union";
+  } else if (peek_macro_rules(in) || (in.peek_keyword("macro") && in.peek_ident(1))) {
+    module_item = "macro definition";
+  }
+  if (module_item != nullptr) CM_TRY_STATUS(only_in_modules(in, context, module_item));
   if (in.peek_keyword("use")) return parse_item_use(in, depth, head);
   if (in.peek_keyword("struct")) return parse_item_struct(in, depth, head);
   if (in.peek_keyword("enum")) return parse_item_enum(in, depth, head);
@@ -943,10 +1021,18 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   if (peek_foreign_mod(in, 0)) return parse_item_foreign_mod(in, depth, head);
   if (in.peek_keyword("static") ||
       ((in.peek_keyword("unsafe") || in.peek_keyword("safe")) && in.peek_keyword("static", 1))) {
+    if (context == ItemContext::Trait || context == ItemContext::Impl) {
+      return in.error("associated `static` items are not allowed");
+    }
     return parse_item_static(in, depth, head);
   }
   if (in.peek_keyword("union") && peek_plain_ident(in, 1)) return parse_item_union(in, depth, head);
-  if (peek_macro_rules(in)) return parse_item_macro_rules(in, head);
+  if (peek_macro_rules(in)) {
+    if (head.vis.kind != Visibility::Kind::Inherited) {
+      return Error::user("can't qualify macro_rules invocation with `pub`", head.vis.pub_token.span);
+    }
+    return parse_item_macro_rules(in, head);
+  }
   if (in.peek_keyword("macro") && in.peek_ident(1)) return parse_item_macro2(in, head);
   if (in.peek_ident() || peek_path_sep(in, 0)) return parse_item_macro_or_error(in, depth, head);
   return in.error_expected("item");
@@ -1019,6 +1105,9 @@ CM_ITEM_NOINLINE Result<Signature> parse_signature_in(Cursor& in, Depth& depth, 
   }
   if (in.peek_keyword("extern")) {
     CM_TRY(sig.abi, parse_abi(in, depth));
+  }
+  if (sig.async_token && in.edition_before(Edition::E2018)) {
+    return Error::user("`async fn` is not permitted in Rust 2015", sig.async_token->span);
   }
   CM_TRY(sig.fn_token, expect_keyword(in, "fn"));
   CM_TRY(sig.ident, expect_name(in));

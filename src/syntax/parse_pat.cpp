@@ -191,7 +191,7 @@ CM_NOINLINE Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out,
     CM_TRY(Box<Pat> p, parse_pat(in, depth));
     out.push_value(std::move(p));
     if (in.at_end()) break;
-    if (!in.peek_punct(',')) return in.error_expected(std::string("`,` or `") + closing + "`");
+    if (!in.peek_punct(',')) return in.error_expected({"`,`", std::string("`") + closing + "`"});
     out.push_punct(in.bump_punct());
   }
   return ok_status();
@@ -279,14 +279,14 @@ CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<
     } else {
       CM_TRY(Box<Pat> binding, ident_pat(body, depth));
       PatIdent& id = cast<PatIdent>(*binding);
-      if (id.at) return body.error_expected("`,` or `}`");
+      if (id.at) return body.error_expected({"`,`", "`}`"});
       field.member.kind = Member::Kind::Named;
       field.member.ident = id.ident;
       field.pat = std::move(binding);
     }
     s->fields.push_value(std::move(field));
     if (body.at_end()) break;
-    if (!body.peek_punct(',')) return body.error_expected("`,` or `}`");
+    if (!body.peek_punct(',')) return body.error_expected({"`,`", "`}`"});
     s->fields.push_punct(body.bump_punct());
   }
   return pat_result(std::move(s));

@@ -103,6 +103,10 @@ const TokenEntry* peek_none_group_of(const Cursor& in, uint32_t n, uint32_t len)
 
 Error expected(const Cursor& in, std::string_view what) { return in.error_expected(what); }
 
+Error expected(const Cursor& in, std::initializer_list<std::string_view> names) {
+  return in.error_expected(names);
+}
+
 bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
   for (size_t i = 0; i < op.size(); ++i) {
     const TokenEntry* e = in.peek_entry(n + static_cast<uint32_t>(i));
@@ -140,14 +144,15 @@ bool peek_name(const Cursor& in, uint32_t n) {
 }
 
 Error expected_name(const Cursor& in) {
+  Lookahead look(in);
+  look.expect("identifier");
   const TokenEntry* e = in.peek_entry();
-  if (e == nullptr || e->kind != TokenKind::Ident) return expected(in, "identifier");
+  if (e == nullptr || e->kind != TokenKind::Ident) return look.error();
   std::string_view word = in.stream().buffer().text_of(*e);
-  const char* what = word == "_"                      ? "reserved identifier"
-                     : is_reserved_only_word(word)    ? "reserved keyword"
-                                                      : "keyword";
-  return in.error("expected identifier, found " + std::string(what) + " `" + std::string(word) +
-                  "`");
+  const char* what = word == "_"                   ? "reserved identifier"
+                     : is_reserved_only_word(word) ? "reserved keyword"
+                                                   : "keyword";
+  return look.error(std::string(what) + " `" + std::string(word) + "`");
 }
 
 bool peek_path_start(const Cursor& in, uint32_t n) {
@@ -208,10 +213,6 @@ bool peek_bracket_const(const Cursor& in) {
 
 }  // namespace
 
-bool is_depth_error(const Error& error) {
-  return error.message.find("nesting exceeds the limit of") != std::string::npos;
-}
-
 bool peek_bound_start(const Cursor& in) {
   if (peek_any_lifetime(in) || peek_path_start(in)) return true;
   if (in.peek_punct('?') || in.peek_punct('~') || in.peek_punct('!')) return true;
@@ -271,24 +272,28 @@ namespace {
 // <= y` compares).
 bool peek_generic_open(const Cursor& in) { return in.peek_punct('<') && !in.peek_op("<="); }
 
-Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(Cursor& in,
-                                                                                 Depth& depth);
+Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(
+    Cursor& in, Depth& depth, std::optional<Op> colon2);
 Result<ReturnType> parse_return_type_impl(Cursor& in, Depth& depth, bool allow_plus);
 Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus);
 
 // The arguments of a path segment, when the style takes them here:
-// expression paths only after `::`; type paths `<...>`, `::<...>` and
-// `(A, B) -> C`.
+// expression paths only after `::` (`::<...>`, and `::(A, B) -> C`, which
+// rustc's parser takes in every path and a later pass refuses but in the
+// `Fn` traits); type paths also `<...>` and `(A, B) -> C` directly.
 Status parse_path_arguments(Cursor& in, Depth& depth, PathStyle style, PathArguments* args) {
   if (peek_colon2(in) && in.peek_punct('<', 2)) {
     Op colon2 = in.bump_op(2);
     CM_TRY(args->angle_bracketed, parse_angle_bracketed_generic_arguments(in, depth, colon2));
+  } else if (peek_colon2(in) && in.peek_group(Delimiter::Parenthesis, 2)) {
+    Op colon2 = in.bump_op(2);
+    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth, colon2));
   } else if (style != PathStyle::Type) {
     return ok_status();
   } else if (peek_generic_open(in)) {
     CM_TRY(args->angle_bracketed, parse_angle_bracketed_generic_arguments(in, depth, std::nullopt));
   } else if (in.peek_group(Delimiter::Parenthesis)) {
-    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth));
+    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth, std::nullopt));
   }
   return ok_status();
 }
@@ -444,7 +449,7 @@ CM_NOINLINE Result<Box<GenericArgument>> parse_grouped_generic_argument(Cursor& 
     in = fork;
     return finish_generic_argument(in, depth, std::move(*ty));
   }
-  if (is_depth_error(ty.error())) return std::move(ty).error();
+  if (must_propagate(ty.error())) return std::move(ty).error();
   auto group = make_box<ExprGroup>();
   Cursor content = in;
   group->group = in.bump_group(&content);
@@ -472,17 +477,23 @@ Result<Box<GenericArgument>> parse_generic_argument(Cursor& in, Depth& depth) {
   return finish_generic_argument(in, depth, std::move(ty));
 }
 
-// `(` (Type `,`)* Type? `)` (`->` TypeNoBounds)?
+// `(` (Type `,`)* Type? `)` (`->` TypeNoBounds)?, after `::` when
+// `colon2` is set.
 CM_NOINLINE Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(
-    Cursor& in, Depth& depth) {
+    Cursor& in, Depth& depth, std::optional<Op> colon2) {
   auto args = make_box<ParenthesizedGenericArguments>();
+  args->colon2 = colon2;
   Cursor content = in;
   args->paren = in.bump_group(&content);
   while (!content.at_end()) {
+    // rustc reads these as a function's parameters, of which none is `self`.
+    if (content.peek_keyword("self") && !peek_colon2(content, 1)) {
+      return content.error("unexpected `self` parameter in function");
+    }
     CM_TRY(Box<Type> ty, parse_type(content, depth));
     args->inputs.push_value(std::move(ty));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, {"`,`", "`)`"});
     args->inputs.push_punct(content.bump_punct());
   }
   CM_TRY(args->output, parse_return_type_impl(in, depth, false));
@@ -560,7 +571,7 @@ CM_NOINLINE Result<Box<TypeParamBound>> parse_precise_capture(Cursor& in) {
     } else if (in.peek_ident()) {
       param.ident = in.bump_ident();
     } else {
-      return expected(in, "lifetime or identifier");
+      return expected(in, {"lifetime", "identifier"});
     }
     bound->params.push_value(std::move(param));
     if (!in.peek_punct(',')) break;
@@ -583,7 +594,7 @@ CM_NOINLINE Result<Box<TypeParamBound>> parse_grouped_bound(Cursor& in, Depth& d
     in = fork;
     return Box<TypeParamBound>(std::move(bound));
   }
-  if (!body.ok() && is_depth_error(body.error())) return std::move(body).error();
+  if (!body.ok() && must_propagate(body.error())) return std::move(body).error();
   auto verbatim = make_box<BoundVerbatim>();
   uint32_t begin = in.position();
   in.skip_tree();
@@ -722,7 +733,7 @@ CM_NOINLINE Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool al
     type->elem = std::move(first);
     return Box<Type>(std::move(type));
   }
-  if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
+  if (!content.peek_punct(',')) return expected(content, {"`,`", "`)`"});
   auto tuple = make_box<TypeTuple>();
   tuple->paren = paren;
   tuple->elems.push_value(std::move(first));
@@ -731,7 +742,7 @@ CM_NOINLINE Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool al
     CM_TRY(Box<Type> elem, parse_type(content, depth));
     tuple->elems.push_value(std::move(elem));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, {"`,`", "`)`"});
     tuple->elems.push_punct(content.bump_punct());
   }
   return Box<Type>(std::move(tuple));
@@ -748,7 +759,7 @@ CM_NOINLINE Result<Box<Type>> parse_bracket_type(Cursor& in, Depth& depth) {
     slice->elem = std::move(elem);
     return Box<Type>(std::move(slice));
   }
-  if (!content.peek_punct(';')) return expected(content, "`;` or `]`");
+  if (!content.peek_punct(';')) return expected(content, {"`;`", "`]`"});
   auto array = make_box<TypeArray>();
   array->bracket = bracket;
   array->elem = std::move(elem);
@@ -797,7 +808,7 @@ CM_NOINLINE Result<Box<Type>> parse_pointer_type(Cursor& in, Depth& depth) {
   } else if (in.peek_keyword("mut")) {
     ptr->mut_token = in.bump_ident();
   } else {
-    return expected(in, "`mut` or `const`");
+    return expected(in, {"`mut`", "`const`"});
   }
   CM_TRY(ptr->elem, parse_type_no_bounds(in, depth));
   return Box<Type>(std::move(ptr));
@@ -858,7 +869,7 @@ CM_NOINLINE Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
     CM_TRY(arg.ty, parse_type(content, depth));
     fn->inputs.push_value(std::move(arg));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, {"`,`", "`)`"});
     fn->inputs.push_punct(content.bump_punct());
   }
   CM_TRY(fn->output, parse_return_type_impl(in, depth, false));
@@ -929,6 +940,8 @@ Result<Box<Type>> parse_type_starting_with_punct(Cursor& in, Depth& depth, bool 
                                                  char ch) {
   switch (ch) {
     case '!': {
+      // `!=` is one token to rustc.
+      if (peek_punct_run(in, 0, "!=")) break;
       auto never = make_box<TypeNever>();
       never->bang = in.bump_punct();
       return Box<Type>(std::move(never));
@@ -944,7 +957,14 @@ Result<Box<Type>> parse_type_starting_with_punct(Cursor& in, Depth& depth, bool 
       break;
     case '\'':
     case '?':
-      // A bare trait object starting with a lifetime or `?Sized`.
+      // A bare trait object starting with a lifetime or `?Sized`; a
+      // lifetime alone is no type.
+      if (ch == '\'' && peek_any_lifetime(in) &&
+          !in.peek_punct('+', any_lifetime_width(in, 0))) {
+        Lookahead look(in);
+        look.expect("type");
+        return look.error("lifetime");
+      }
       if (ch == '?' || peek_any_lifetime(in)) {
         auto object = make_box<TypeTraitObject>();
         CM_TRY(object->bounds, parse_object_bounds(in, depth, allow_plus));
@@ -982,6 +1002,13 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
     auto object = make_box<TypeTraitObject>();
     object->dyn_token = in.bump_ident();
     CM_TRY(object->bounds, parse_object_bounds(in, depth, allow_plus));
+    return Box<Type>(std::move(object));
+  }
+  if (in.peek_keyword("dyn") && in.edition_at_least(Edition::E2018)) {
+    // A keyword from 2018 on: rustc's parser takes `dyn` with no bound, and
+    // a later pass refuses it.
+    auto object = make_box<TypeTraitObject>();
+    object->dyn_token = in.bump_ident();
     return Box<Type>(std::move(object));
   }
   if (!peek_path_segment(in)) return expected(in, "type");

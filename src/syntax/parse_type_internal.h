@@ -40,6 +40,7 @@ inline bool is_one_of(std::string_view word, const std::string_view (&words)[N])
 // "expected WHAT" at the cursor, as Cursor::error_expected, built out of
 // line so that the message's temporaries stay out of the caller's frame.
 CM_NOINLINE Error expected(const Cursor& in, std::string_view what);
+CM_NOINLINE Error expected(const Cursor& in, std::initializer_list<std::string_view> names);
 
 // `::` at tree `n`: a joint `:` and a `:`.
 inline bool peek_colon2(const Cursor& in, uint32_t n = 0) {
@@ -85,9 +86,6 @@ bool peek_string_literal(const Cursor& in, uint32_t n = 0);
 Literal bump_any_literal(Cursor& in);
 // A `(...)`, `[...]` or `{...}` group at tree `n`.
 bool peek_delimited_group(const Cursor& in, uint32_t n = 0);
-// Whether `error` is the nesting limit, which a speculative parse must not
-// swallow.
-bool is_depth_error(const Error& error);
 
 // Whether a TypeParamBound can start here: after a `+`, a list ends with a
 // trailing `+` when it cannot.

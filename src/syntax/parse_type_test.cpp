@@ -209,9 +209,13 @@ TEST(ParseTypePath, RoundTripsEachStyle) {
       "FnMut()",
       "FnOnce(&'a u8,) -> Box<dyn Fn() -> u8>",
       "a::b<'a, T>::c<U>",
+      // `::` before parentheses, which rustc takes in every path.
+      "Fn::(u8) -> u8",
+      "a::Fn::() -> u8",
   });
   expect_round_trips<Path>(parse_expr_path, {
       "f::<T>",
+      "f::(u8)",
       "Vec::<u8>::new",
       "::a::b::<'a, 3, {N}>::c",
   });
@@ -863,6 +867,14 @@ TEST(ParseTypeError, MessagesAndPositions) {
       {parse_type, "a::", "unexpected token @ 1:2"},
       {parse_type, "a::fn", "unexpected token @ 1:2"},
       {parse_type, "dyn (A B)", "expected `)` @ 1:8"},
+      // What rustc's parser refuses: joined operators read as their parts,
+      // a lifetime alone, keywords, `self` among the `Fn` sugar's inputs.
+      {parse_type, "!= u8", "expected type @ 1:1"},
+      {parse_type, "'a", "expected type, found lifetime @ 1:1"},
+      {parse_type, "('_)", "expected type, found lifetime @ 1:2"},
+      {parse_type, "true", "expected type @ 1:1"},
+      {parse_type, "Fn::(self)", "unexpected `self` parameter in function @ 1:6"},
+      {parse_type, "Fn(self)", "unexpected `self` parameter in function @ 1:4"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -969,6 +981,7 @@ TEST(ParseTypeNesting, DeepTypesStopAtTheLimit) {
     EXPECT_EQ(describe_error(err.error(), deep.map),
               "nesting exceeds the limit of " + std::to_string(kMaxDepth) + " levels @ 1:" +
                   std::to_string(column));
+    EXPECT_TRUE(err.error().is_limit());
   }
   });
 }

@@ -58,6 +58,7 @@ static void print(const PathSegment& seg, TokenSink& out) {
   if (seg.arguments.angle_bracketed) print(*seg.arguments.angle_bracketed, out);
   if (seg.arguments.parenthesized) {
     const ParenthesizedGenericArguments& p = *seg.arguments.parenthesized;
+    print_opt(p.colon2, out);
     open(p.paren, out);
     print_punctuated(p.inputs, out);
     close(p.paren, out);
@@ -127,6 +128,7 @@ static void print(const Variant& v, TokenSink& out) {
 }
 
 static void print(const UseTree& tree, TokenSink& out) {
+  print_opt(tree.leading_colon, out);
   switch (tree.kind) {
     case UseTree::Kind::Path:
       print(tree.ident, out);
@@ -212,6 +214,7 @@ static void print(const Receiver& r, TokenSink& out) {
     print_opt(r.lifetime, out);
     print_opt(r.mut_token, out);
     print(r.self_token, out);
+    print_opt(r.stray_colon, out);
     return;
   }
   print_opt(r.mut_token, out);
