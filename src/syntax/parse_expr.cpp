@@ -1087,6 +1087,14 @@ CM_NOINLINE Result<Box<Expr>> labeled(Cursor& in, Depth& depth) {
   return loop_or_block(in, depth, std::move(label));
 }
 
+// "expected expression, found `let` statement", out of line: the atom
+// parser is on the stack once per level of nesting.
+CM_NOINLINE Error let_not_allowed(const Cursor& in) {
+  Lookahead look(in);
+  look.expect("expression");
+  return look.error("`let` statement");
+}
+
 // `true` or `false`, a one-segment path in the tree, but one that no path
 // goes on from (`true::x` and `true!()` are errors).
 CM_NOINLINE Result<Box<Expr>> bool_literal(Cursor& in) {
@@ -1154,11 +1162,7 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     return loop_or_block(in, depth, std::nullopt);
   }
   if (w == "let") {
-    if (!(res & kLet)) {
-      Lookahead look(in);
-      look.expect("expression");
-      return look.error("`let` statement");
-    }
+    if (!(res & kLet)) return let_not_allowed(in);
     return let_expr(in, depth, res);
   }
   if (w == "move") return closure(in, depth, res);

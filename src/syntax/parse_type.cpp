@@ -995,6 +995,8 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
   if (in.peek_keyword("impl")) {
     auto impl = make_box<TypeImplTrait>();
     impl->impl_token = in.bump_ident();
+    // rustc's parser takes `impl` with no bound, and a later pass refuses it.
+    if (!peek_bound_start(in)) return Box<Type>(std::move(impl));
     CM_TRY(impl->bounds, parse_object_bounds(in, depth, allow_plus));
     return Box<Type>(std::move(impl));
   }

@@ -400,7 +400,7 @@ TEST(ParseType, RoundTripsEveryKind) {
       "for<'a> Tr<'a> + Send", "?Sized + Tr", "impl Trait", "impl Trait + 'a",
       "impl Fn() -> u8 + Send", "impl Iterator<Item = impl Clone> + use<'a, T, Self>",
       "impl use<> + Sized", "impl async Fn() -> u8", "impl ~const Tr + const Tr",
-      "impl ?Sized + !Send", "impl for<'a> Fn(&'a ())",
+      "impl ?Sized + !Send", "impl for<'a> Fn(&'a ())", "Box<impl>",
       // macros
       "m!()", "a::m![x, y]", "m! { a b }",
       // unstable forms kept as tokens
@@ -855,8 +855,7 @@ TEST(ParseTypeError, MessagesAndPositions) {
       {parse_type, "unsafe u8", "expected `fn` @ 1:8"},
       {parse_type, "fn", "unexpected end of input, expected `(` @ 0:0"},
       {parse_type, "Fn(u8) ->", "unexpected end of input, expected type @ 0:0"},
-      {parse_type, "impl", "unexpected end of input, expected bound @ 0:0"},
-      {parse_type, "impl 3", "expected bound @ 1:6"},
+      {parse_type, "impl 3", "unexpected token @ 1:6"},
       {parse_type, "impl use<3>", "expected lifetime or identifier @ 1:10"},
       {parse_type, "impl ?", "unexpected end of input, expected identifier @ 0:0"},
       {parse_type, "for u8", "expected type @ 1:1"},

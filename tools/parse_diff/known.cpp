@@ -16,9 +16,9 @@ std::string trimmed(const std::string& s) {
 
 bool finish(KnownDifference& entry, bool has_ours, std::vector<KnownDifference>* out,
             std::string* error) {
-  if (entry.reason.empty() || !has_ours || (!entry.message && !entry.text)) {
+  if (entry.reason.empty() || !has_ours || (!entry.message && !entry.text && !entry.line_regex)) {
     *error = "line " + std::to_string(entry.line) +
-             ": an entry needs `reason`, `ours` and `message` or `text`";
+             ": an entry needs `reason`, `ours` and `message`, `line` or `text`";
     return false;
   }
   out->push_back(std::move(entry));
@@ -74,6 +74,9 @@ bool read_known_differences(const std::string& path, std::vector<KnownDifference
       } else if (key == "message") {
         entry.message_pattern = value;
         entry.message.emplace(value);
+      } else if (key == "line") {
+        entry.line_pattern = value;
+        entry.line_regex.emplace(value);
       } else if (key == "text") {
         entry.text_pattern = value;
         entry.text.emplace(value);
@@ -104,13 +107,34 @@ bool read_known_differences(const std::string& path, std::vector<KnownDifference
   return true;
 }
 
+namespace {
+
+// Line `n` (1-based) of `text`; the last line for 0 or a line past the end.
+std::string line_of(const std::string& text, uint32_t n) {
+  std::vector<std::string> lines;
+  size_t begin = 0;
+  while (begin <= text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  if (n == 0 || n > lines.size()) return lines.back();
+  return lines[n - 1];
+}
+
+}  // namespace
+
 const KnownDifference* find_known(const std::vector<KnownDifference>& known, bool ours_accepts,
-                                  const std::string& message, const std::string& text,
-                                  token::Edition edition) {
+                                  const std::string& message, uint32_t line,
+                                  const std::string& text, token::Edition edition) {
+  std::string at = line_of(text, line);
   for (const KnownDifference& k : known) {
     if (k.ours_accepts != ours_accepts) continue;
     if ((k.editions & (1u << static_cast<unsigned>(edition))) == 0) continue;
     if (k.message && !std::regex_search(message, *k.message)) continue;
+    if (k.line_regex && !std::regex_search(at, *k.line_regex)) continue;
     if (k.text && !std::regex_search(text, *k.text)) continue;
     return &k;
   }

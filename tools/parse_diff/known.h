@@ -4,17 +4,18 @@
 // The file is a list of entries separated by blank lines; `#` starts a
 // comment line. An entry:
 //
-//   reason: `default fn` (specialization) is nightly-only syntax ...
+//   reason: `final` on associated items is nightly-only syntax ...
 //   ours: rejects
 //   message: ^expected item$
-//   text: \bdefault\s+fn\b
+//   line: \bfinal\b
 //   editions: 2015 2018
 //
 // `ours` says which parser rejects: `rejects` when ours does and rustc's
 // takes the text, `accepts` for the other way. `message` is searched for in
-// the message of the parser that rejects, `text` in the mutated text (both
-// ECMAScript regular expressions); an entry has at least one of them.
-// `editions` limits the entry to the editions named.
+// the message of the parser that rejects, `line` in the line of the text
+// where that parser stopped, `text` in the whole text (ECMAScript regular
+// expressions); an entry has at least one of them. `editions` limits the
+// entry to the editions named. Several lines of `reason` make one.
 #ifndef CORVELMANTA_TOOLS_PARSE_DIFF_KNOWN_H_
 #define CORVELMANTA_TOOLS_PARSE_DIFF_KNOWN_H_
 
@@ -34,6 +35,8 @@ struct KnownDifference {
   bool ours_accepts = false;
   std::string message_pattern;
   std::optional<std::regex> message;
+  std::string line_pattern;
+  std::optional<std::regex> line_regex;
   std::string text_pattern;
   std::optional<std::regex> text;
   uint8_t editions = 0xf;  // bit e for token::Edition e
@@ -45,10 +48,12 @@ struct KnownDifference {
 bool read_known_differences(const std::string& path, std::vector<KnownDifference>* out,
                             std::string* error);
 
-// The first entry that covers a disagreement, or null.
+// The first entry that covers a disagreement, or null: `message` and
+// `line` (1-based; 0 for the end of the text) are those of the parser that
+// rejects.
 const KnownDifference* find_known(const std::vector<KnownDifference>& known, bool ours_accepts,
-                                  const std::string& message, const std::string& text,
-                                  token::Edition edition);
+                                  const std::string& message, uint32_t line,
+                                  const std::string& text, token::Edition edition);
 
 }  // namespace cm::parse_diff
 

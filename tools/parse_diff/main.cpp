@@ -223,6 +223,7 @@ struct Disagreement {
   Mutant mutant;
   Outcome outcome;
   std::string shrunk;
+  Outcome shrunk_outcome;
   const KnownDifference* known = nullptr;
 };
 
@@ -251,6 +252,7 @@ int run_mutations(const Options& o, Reference& reference, const std::string& ver
   uint64_t batch_only = 0;
   std::vector<Disagreement> found;
   std::unordered_set<std::string> seen;
+  std::vector<std::string> unread_cases;
   // In chunks, so that a long run holds a chunk of mutants at a time.
   constexpr uint64_t kChunk = 10000;
   for (uint64_t start = o.first; start < o.first + o.mutations; start += kChunk) {
@@ -281,6 +283,7 @@ int run_mutations(const Options& o, Reference& reference, const std::string& ver
     for (size_t i = 0; i < fresh.size(); ++i) {
       if (theirs[i].failed) {
         ++unread;
+        unread_cases.push_back(fresh[i]->origin + ": " + theirs[i].message);
       } else if (ours[i].accepted == theirs[i].accepted) {
         ++agree;
       } else {
@@ -293,6 +296,7 @@ int run_mutations(const Options& o, Reference& reference, const std::string& ver
       size_t i = again[k];
       if (alone[k].failed) {
         ++unread;
+        unread_cases.push_back(fresh[i]->origin + ": " + alone[k].message);
         continue;
       }
       if (alone[k].accepted == ours[i].accepted) {
@@ -313,23 +317,24 @@ int run_mutations(const Options& o, Reference& reference, const std::string& ver
   auto message_of = [](const Disagreement& d) {
     return d.outcome.ours.accepted ? d.outcome.reference.message : d.outcome.ours.message;
   };
-  for (Disagreement& d : found) {
-    d.known =
-        find_known(known, d.outcome.ours.accepted, message_of(d), d.mutant.text, d.mutant.edition);
-  }
+  // Known differences are looked up with the message and the line of the
+  // parser that rejects.
+  auto known_of = [&](const Disagreement& d, const std::string& text, const Outcome& outcome) {
+    const Verdict& rejecting = outcome.ours.accepted ? outcome.reference : outcome.ours;
+    return find_known(known, outcome.ours.accepted, rejecting.message, rejecting.line, text,
+                      d.mutant.edition);
+  };
+  for (Disagreement& d : found) d.known = known_of(d, d.mutant.text, d.outcome);
   std::vector<Disagreement*> to_shrink;
   for (Disagreement& d : found) {
     if (o.shrink && (d.known == nullptr || o.show_known)) to_shrink.push_back(&d);
   }
   parallel_for(to_shrink.size(), o.jobs, [&](size_t i) {
     Disagreement& d = *to_shrink[i];
-    d.shrunk = shrink(d.mutant.text, d.mutant.edition, d.outcome, reference);
+    d.shrunk = shrink(d.mutant.text, d.mutant.edition, d.outcome, reference, &d.shrunk_outcome);
   });
   for (Disagreement* d : to_shrink) {
-    if (d->known == nullptr) {
-      d->known =
-          find_known(known, d->outcome.ours.accepted, message_of(*d), d->shrunk, d->mutant.edition);
-    }
+    if (d->known == nullptr) d->known = known_of(*d, d->shrunk, d->shrunk_outcome);
   }
 
   uint64_t ours_accepts = 0;
@@ -354,6 +359,9 @@ int run_mutations(const Options& o, Reference& reference, const std::string& ver
         describe(d.outcome.ours).c_str(), describe(d.outcome.reference).c_str(),
         d.shrunk.empty() ? "  mutant:\n" : "  minimised:\n",
         quoted_text(d.shrunk.empty() ? d.mutant.text : d.shrunk).c_str());
+  }
+  for (const std::string& u : unread_cases) {
+    std::printf("\nthe reference could not read: %s\n", u.c_str());
   }
   std::printf("\ncm-parse-diff: by cause:\n");
   for (const auto& [cause, n] : by_cause) {

@@ -115,7 +115,7 @@ bool same_disagreement(const Outcome& want, const Outcome& candidate) {
 }
 
 std::string shrink(const std::string& text, Edition edition, const Outcome& want,
-                   Reference& reference) {
+                   Reference& reference, Outcome* outcome) {
   // Candidates that keep our verdict go to the reference this many at a
   // time: the first batch usually holds one that keeps its verdict too.
   constexpr size_t kBatch = 200;
@@ -162,11 +162,14 @@ std::string shrink(const std::string& text, Edition edition, const Outcome& want
     tidy.reference = reference.verdicts(alone, false)[0];
     if (same_disagreement(want, tidy)) current = std::move(*small);
   }
+  *outcome = want;
   if (current == text) return text;
   Outcome check{ours_verdict(current, edition), {}};
   std::vector<Case> alone = {Case{&current, edition, true}};
   check.reference = reference.verdicts(alone, false)[0];
-  return same_disagreement(want, check) ? current : text;
+  if (!same_disagreement(want, check)) return text;
+  *outcome = check;
+  return current;
 }
 
 }  // namespace cm::parse_diff

@@ -27,9 +27,9 @@ bool same_disagreement(const Outcome& want, const Outcome& candidate);
 // that keep our parser's verdict go to the reference in one batch, and the
 // first of them that keeps its verdict too is taken. The result is
 // confirmed by the reference alone in a file; when that fails, `text` is
-// returned.
+// returned. `outcome` is set to the verdicts on the text returned.
 std::string shrink(const std::string& text, Edition edition, const Outcome& want,
-                   Reference& reference);
+                   Reference& reference, Outcome* outcome);
 
 }  // namespace cm::parse_diff
 
