@@ -54,6 +54,10 @@ class Cursor {
   bool edition_at_least(Edition e) const {
     return edition_ != kUnknownEdition && edition_ >= static_cast<uint8_t>(e);
   }
+  // Whether the edition is known: the tokens were read from a file, not
+  // handed to the macro by the compiler (which may have had them from
+  // another macro).
+  bool edition_known() const { return edition_ != kUnknownEdition; }
   const TokenStream& stream() const { return *stream_; }
 
   // The entry of the n-th token tree ahead (0 = the next one), or nullptr

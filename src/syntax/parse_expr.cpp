@@ -540,9 +540,7 @@ Result<Member> number_member(const Cursor& in) {
   const TokenEntry& e = *in.peek_entry();
   std::string_view text = in.stream().buffer().text_of(e);
   auto kind = static_cast<token::LitKind>(e.flags);
-  if (token::literal_suffix_start(text, kind) < text.size()) {
-    return in.error("suffixes on a tuple index are invalid");
-  }
+  CM_TRY_STATUS(check_index_suffix(in));
   Member member;
   member.kind = Member::Kind::Unnamed;
   if (kind == token::LitKind::Float) {

@@ -47,6 +47,20 @@ inline bool peek_single_eq(const Cursor& in) {
   return in.peek_punct('=') && !peek_joint(in, '=', '=') && !peek_joint(in, '=', '>');
 }
 
+// An error when the literal at the cursor, a tuple index (`x.0`, `S { 0: a }`),
+// has a suffix. rustc only warns of `i32`, `u32`, `isize` and `usize` when
+// another macro made the literal, so where the tokens come from the
+// compiler (the edition is not known) those pass.
+inline Status check_index_suffix(const Cursor& in) {
+  const TokenEntry& e = *in.peek_entry();
+  std::string_view text = in.stream().buffer().text_of(e);
+  size_t suffix = token::literal_suffix_start(text, static_cast<token::LitKind>(e.flags));
+  if (suffix == text.size()) return ok_status();
+  static constexpr std::string_view kTolerated[] = {"i32", "u32", "isize", "usize"};
+  if (!in.edition_known() && is_one_of(text.substr(suffix), kTolerated)) return ok_status();
+  return in.error("suffixes on a tuple index are invalid");
+}
+
 }  // namespace cm::syntax::expr_internal
 
 #endif  // CORVELMANTA_SYNTAX_PARSE_EXPR_INTERNAL_H_

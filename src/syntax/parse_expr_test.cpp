@@ -111,6 +111,8 @@ constexpr Case kExprCases[] = {
     {"s.0. 1. x", "(((s . 0.) . 1.) . x)"},
     {"s.0. await", "((s . 0.) . await)"},
     {"x.1e3", "(x . 1e3)"},
+    // Suffixes rustc only warns of when a macro made them.
+    {"x.0usize.1u32", "((x . 0usize) . 1u32)"},
     {"x.self.Self", "((x . self) . Self)"},
     {"x.await", "(x . await)"},
     {"x.r#await", "(x . r#await)"},

@@ -579,6 +579,7 @@ TEST(ItemParser, EditionRules) {
       {Edition::E2018, "fn f() { try; }", "expected identifier @ 1:10"},
       {Edition::E2018, "fn f() { x.try; }", "expected identifier, found reserved keyword `try` @ 1:12"},
       {Edition::E2015, "fn f() { x.await(); }", "ok"},
+      {Edition::E2021, "fn f() { x.0usize; }", "suffixes on a tuple index are invalid @ 1:12"},
       {Edition::E2018, "fn f() { x.await(); }", "incorrect use of `await` @ 1:12"},
       {Edition::E2018, "type A = Box<dyn>;", "ok"},
       {Edition::E2018, "type A = Box<dyn dyn>;", "expected `>` @ 1:18"},

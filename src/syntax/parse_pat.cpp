@@ -262,11 +262,7 @@ CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<
     }
     if (body.peek_literal() && peek_single_colon(body, 1)) {
       field.member.kind = Member::Kind::Unnamed;
-      const TokenEntry& lit = *body.peek_entry();
-      std::string_view text = body.stream().buffer().text_of(lit);
-      if (token::literal_suffix_start(text, static_cast<token::LitKind>(lit.flags)) < text.size()) {
-        return body.error("suffixes on a tuple index are invalid");
-      }
+      CM_TRY_STATUS(check_index_suffix(body));
       field.member.index = body.bump_literal();
       field.colon = body.bump_punct();
       CM_TRY(field.pat, parse_pat(body, depth));
