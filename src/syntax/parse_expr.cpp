@@ -1093,16 +1093,6 @@ CM_NOINLINE Error let_not_allowed(const Cursor& in) {
   return look.error("`let` statement");
 }
 
-// `true` or `false`, a one-segment path in the tree, but one that no path
-// goes on from (`true::x` and `true!()` are errors).
-CM_NOINLINE Result<Box<Expr>> bool_literal(Cursor& in) {
-  auto p = make_box<ExprPath>();
-  PathSegment segment;
-  segment.ident = in.bump_ident();
-  p->path.segments.push_value(std::move(segment));
-  return expr_result(std::move(p));
-}
-
 CM_NOINLINE Result<Box<Expr>> leaf(Cursor& in) {
   if (in.peek_literal()) {
     auto l = make_box<ExprLit>();

@@ -26,6 +26,16 @@ inline bool peek_joint(const Cursor& in, char ch, char next, uint32_t n = 0) {
          in.peek_punct(next, n + 1);
 }
 
+// `true` or `false` at the cursor, as the tree has them: a one-segment
+// path, though no path goes on from them (`true::x` is an error).
+inline Box<Expr> bool_literal(Cursor& in) {
+  auto p = make_box<ExprPath>();
+  PathSegment segment;
+  segment.ident = in.bump_ident();
+  p->path.segments.push_value(std::move(segment));
+  return Box<Expr>(std::move(p));
+}
+
 // A node of an expression family as a Result of the family's base.
 template <class T>
 Result<Box<Expr>> expr_result(Box<T> node) {

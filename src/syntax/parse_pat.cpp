@@ -85,16 +85,6 @@ CM_NOINLINE Result<Box<Expr>> literal_bound(Cursor& in) {
   return expr_result(std::move(lit));
 }
 
-// `true` or `false`: a one-segment path in the tree, but one that no path
-// goes on from.
-CM_NOINLINE Result<Box<Expr>> bool_bound(Cursor& in) {
-  auto p = make_box<ExprPath>();
-  PathSegment segment;
-  segment.ident = in.bump_ident();
-  p->path.segments.push_value(std::move(segment));
-  return expr_result(std::move(p));
-}
-
 CM_NOINLINE Result<Box<Expr>> path_bound(Cursor& in, Depth& depth) {
   auto p = make_box<ExprPath>();
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &p->qself, &p->path));
@@ -119,7 +109,7 @@ CM_NOINLINE Result<Box<Expr>> range_bound(Cursor& in, Depth& depth) {
   if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
     return in.error("const blocks cannot be used as patterns");
   }
-  if (in.peek_keyword("true") || in.peek_keyword("false")) return bool_bound(in);
+  if (in.peek_keyword("true") || in.peek_keyword("false")) return bool_literal(in);
   if (in.peek_group(Delimiter::None)) return group_bound(in, depth);
   if (peek_pat_path_start(in)) return path_bound(in, depth);
   return in.error_expected("pattern");
@@ -417,8 +407,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, Ranges ran
     return in.error("const blocks cannot be used as patterns");
   }
   if (w == "true" || w == "false") {
-    CM_TRY(Box<Expr> literal, bool_bound(in));
-    return bound_or_range(in, depth, std::move(literal), ranges);
+    return bound_or_range(in, depth, bool_literal(in), ranges);
   }
   if (w == "box") {
     // `box p` (unstable) is kept as tokens.

@@ -144,20 +144,6 @@ struct Expander {
   }
 };
 
-std::string edition_text(token::Edition edition) {
-  switch (edition) {
-    case token::Edition::E2015:
-      return "2015";
-    case token::Edition::E2018:
-      return "2018";
-    case token::Edition::E2021:
-      return "2021";
-    case token::Edition::E2024:
-      return "2024";
-  }
-  return "2021";
-}
-
 // `text` through rustfmt, or nothing when rustfmt is not there or fails.
 std::optional<std::string> rustfmt(const std::string& text, token::Edition edition) {
   char path[] = "/tmp/corvelmanta-expand-XXXXXX";
@@ -165,7 +151,7 @@ std::optional<std::string> rustfmt(const std::string& text, token::Edition editi
   if (fd < 0) return std::nullopt;
   close(fd);
   std::string command =
-      "rustfmt --edition " + edition_text(edition) + " --emit stdout 2>/dev/null > " + path;
+      "rustfmt --edition " + std::string(token::edition_name(edition)) + " --emit stdout 2>/dev/null > " + path;
   std::FILE* pipe = popen(command.c_str(), "w");
   if (pipe == nullptr) {
     std::remove(path);

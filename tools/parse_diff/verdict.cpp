@@ -21,20 +21,6 @@ extern char** environ;
 
 namespace cm::parse_diff {
 
-const char* edition_name(Edition edition) {
-  switch (edition) {
-    case Edition::E2015:
-      return "2015";
-    case Edition::E2018:
-      return "2018";
-    case Edition::E2021:
-      return "2021";
-    case Edition::E2024:
-      return "2024";
-  }
-  return "2021";
-}
-
 namespace {
 
 Verdict rejected(const Error& error, const token::SourceMap& map) {

@@ -24,9 +24,7 @@
 namespace cm::parse_diff {
 
 using token::Edition;
-
-// "2015" and so on.
-const char* edition_name(Edition edition);
+using token::edition_name;
 
 // A parser's answer on one file: accepted, or the first error.
 struct Verdict {
