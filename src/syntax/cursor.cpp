@@ -176,6 +176,10 @@ Error Lookahead::error(std::string_view found) const {
 
 Error Cursor::error_expected(std::string_view name) const { return error_expected({name}); }
 
+Error Cursor::error_expected(std::string_view first, std::string_view second) const {
+  return error_expected({first, second});
+}
+
 Error Cursor::error_expected(std::initializer_list<std::string_view> names) const {
   Lookahead look(*this);
   for (std::string_view name : names) look.expect(name);

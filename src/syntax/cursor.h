@@ -141,6 +141,7 @@ class Cursor {
   // "expected ..." at the next token, the names listed as Lookahead lists
   // them: error_expected("`;`"), error_expected({"`,`", "`)`"}).
   Error error_expected(std::string_view name) const;
+  Error error_expected(std::string_view first, std::string_view second) const;
   Error error_expected(std::initializer_list<std::string_view> names) const;
 
  private:

@@ -39,6 +39,31 @@
 #include "src/syntax/parse_internal.h"
 
 namespace cm::syntax {
+
+namespace expr_internal {
+
+Box<Expr> bool_literal(Cursor& in) {
+  auto p = make_box<ExprPath>();
+  PathSegment segment;
+  segment.ident = in.bump_ident();
+  p->path.segments.push_value(std::move(segment));
+  return Box<Expr>(std::move(p));
+}
+
+Error error_at(const Cursor& in, const char* message) { return in.error(message); }
+
+Status check_index_suffix(const Cursor& in) {
+  const TokenEntry& e = *in.peek_entry();
+  std::string_view text = in.stream().buffer().text_of(e);
+  size_t suffix = token::literal_suffix_start(text, static_cast<token::LitKind>(e.flags));
+  if (suffix == text.size()) return ok_status();
+  static constexpr std::string_view kTolerated[] = {"i32", "u32", "isize", "usize"};
+  if (!in.edition_known() && is_one_of(text.substr(suffix), kTolerated)) return ok_status();
+  return in.error("suffixes on a tuple index are invalid");
+}
+
+}  // namespace expr_internal
+
 namespace {
 
 using namespace expr_internal;  // NOLINT: this file's own helpers
@@ -184,11 +209,12 @@ bool is_block_like(const Expr& e) {
   }
 }
 
-// The text of the `len` punctuation characters at the cursor.
-std::string binary_op_text(const Cursor& in, uint8_t len) {
+// "unexpected `=` after a range" for the assignment operator of `len`
+// characters at the cursor.
+CM_NOINLINE Error range_assignment_error(const Cursor& in, uint8_t len) {
   std::string text;
   for (uint32_t i = 0; i < len; ++i) text.push_back(in.peek_entry(i)->ch);
-  return text;
+  return in.error("unexpected `" + text + "` after a range");
 }
 
 struct BinOpInfo {
@@ -287,7 +313,7 @@ const ExprLet* first_let_in_chain(const Expr& e) {
 
 // A condition that chains a `let` with `&&` (`if let a = b && c`) is
 // refused before the 2024 edition.
-Status check_let_chain(const Cursor& in, const Expr& cond) {
+CM_NOINLINE Status check_let_chain(const Cursor& in, const Expr& cond) {
   if (!in.edition_before(Edition::E2024) || cond.kind != ExprKind::Binary) return ok_status();
   const ExprLet* let = first_let_in_chain(cond);
   if (let == nullptr) return ok_status();
@@ -343,9 +369,7 @@ CM_NOINLINE Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box
   // A range binds looser than what an assignment takes on its left
   // (`..a = b` is no assignment to `..a`): only a parenthesized one may
   // be assigned to.
-  if (lhs->kind == ExprKind::Range) {
-    return in.error("unexpected `" + binary_op_text(in, op->len) + "` after a range");
-  }
+  if (lhs->kind == ExprKind::Range) return range_assignment_error(in, op->len);
   Res rhs_res = res & kNoStruct;
   if (op->plain_assign) {
     auto e = make_box<ExprAssign>();
@@ -431,7 +455,7 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
       return Error::user("comparison operators cannot be chained", in.span());
     }
     if (op->op == BinaryOp::Or && (res & kLet) && first_let_in_chain(*lhs) != nullptr) {
-      return in.error("`||` operators are not supported in let chain conditions");
+      return error_at(in, "`||` operators are not supported in let chain conditions");
     }
     if (!chain.extend()) return depth_error(in, depth);
     auto e = make_box<ExprBinary>();
@@ -525,7 +549,7 @@ CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& o
     CM_TRY(Box<Expr> e, expr_full(in, depth, 0));
     out.push_value(std::move(e));
     if (in.at_end()) break;
-    if (!in.peek_punct(',')) return in.error_expected({"`,`", std::string("`") + closing + "`"});
+    if (!in.peek_punct(',')) return in.error_expected("`,`", closing);
     out.push_punct(in.bump_punct());
   }
   return ok_status();
@@ -536,24 +560,18 @@ CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& o
 // (`x.0.1` is the literal `0.1`, two indexes), and one that ends with its
 // dot (`0.` of `x.0. y`) takes the next member's dot too. A suffix is an
 // error, and so is an exponent's sign, which no index can hold.
-Result<Member> number_member(const Cursor& in) {
+CM_NOINLINE Result<Member::Kind> number_member(const Cursor& in) {
   const TokenEntry& e = *in.peek_entry();
   std::string_view text = in.stream().buffer().text_of(e);
   auto kind = static_cast<token::LitKind>(e.flags);
   CM_TRY_STATUS(check_index_suffix(in));
-  Member member;
-  member.kind = Member::Kind::Unnamed;
-  if (kind == token::LitKind::Float) {
-    if (text.find_first_of("+-") != std::string_view::npos) {
-      return in.error("unexpected token: `" + std::string(text) + "`");
-    }
-    if (text.back() == '.') {
-      member.kind = Member::Kind::UnnamedDot;
-    } else if (text.find('.') != std::string_view::npos) {
-      member.kind = Member::Kind::UnnamedPair;
-    }
+  if (kind != token::LitKind::Float) return Member::Kind::Unnamed;
+  if (text.find_first_of("+-") != std::string_view::npos) {
+    return in.error("unexpected token: `" + std::string(text) + "`");
   }
-  return member;
+  if (text.back() == '.') return Member::Kind::UnnamedDot;
+  if (text.find('.') != std::string_view::npos) return Member::Kind::UnnamedPair;
+  return Member::Kind::Unnamed;
 }
 
 // The postfix chain: MethodCallExpression, FieldExpression,
@@ -587,7 +605,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
       // Before 2018 `await` is a name like any other.
       if (in.peek_keyword("await") && !in.edition_before(Edition::E2018)) {
         if (in.edition_at_least(Edition::E2018) && in.peek_group(Delimiter::Parenthesis, 1)) {
-          return in.error("incorrect use of `await`");
+          return error_at(in, "incorrect use of `await`");
         }
         auto a = make_box<ExprAwait>();
         a->base = std::move(e);
@@ -612,7 +630,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
           }
           Cursor args = in;
           m->paren = in.bump_group(&args);
-          CM_TRY_STATUS(comma_list(args, depth, m->args, ")"));
+          CM_TRY_STATUS(comma_list(args, depth, m->args, "`)`"));
           e = std::move(m);
           continue;
         }
@@ -629,7 +647,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
         auto kind = static_cast<token::LitKind>(lit->flags);
         if (kind == token::LitKind::Integer || kind == token::LitKind::Float) {
           auto f = make_box<ExprField>();
-          CM_TRY(f->member, number_member(in));
+          CM_TRY(f->member.kind, number_member(in));
           f->base = std::move(e);
           f->dot = dot;
           f->member.index = in.bump_literal();
@@ -648,7 +666,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
       c->func = std::move(e);
       Cursor args = in;
       c->paren = in.bump_group(&args);
-      CM_TRY_STATUS(comma_list(args, depth, c->args, ")"));
+      CM_TRY_STATUS(comma_list(args, depth, c->args, "`)`"));
       e = std::move(c);
       continue;
     }
@@ -691,7 +709,7 @@ CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::opti
     const TokenEntry* lit = body.peek_entry();
     if (lit != nullptr && lit->kind == TokenKind::Literal &&
         static_cast<token::LitKind>(lit->flags) == token::LitKind::Integer) {
-      CM_TRY(field.member, number_member(body));
+      CM_TRY(field.member.kind, number_member(body));
       field.member.index = body.bump_literal();
       if (!peek_single_colon(body)) return body.error_expected("`:`");
     } else if (peek_name(body)) {
@@ -706,7 +724,7 @@ CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, std::opti
     }
     s->fields.push_value(std::move(field));
     if (body.at_end()) break;
-    if (!body.peek_punct(',')) return body.error_expected({"`,`", "`}`"});
+    if (!body.peek_punct(',')) return body.error_expected("`,`", "`}`");
     s->fields.push_punct(body.bump_punct());
   }
   return expr_result(std::move(s));
@@ -754,12 +772,12 @@ CM_NOINLINE Result<Box<Expr>> paren_or_tuple_expr(Cursor& in, Depth& depth) {
     p->expr = std::move(first);
     return expr_result(std::move(p));
   }
-  if (!content.peek_punct(',')) return content.error_expected({"`,`", "`)`"});
+  if (!content.peek_punct(',')) return content.error_expected("`,`", "`)`");
   auto t = make_box<ExprTuple>();
   t->paren = paren;
   t->elems.push_value(std::move(first));
   t->elems.push_punct(content.bump_punct());
-  CM_TRY_STATUS(comma_list(content, depth, t->elems, ")"));
+  CM_TRY_STATUS(comma_list(content, depth, t->elems, "`)`"));
   return expr_result(std::move(t));
 }
 
@@ -782,9 +800,9 @@ CM_NOINLINE Result<Box<Expr>> array(Cursor& in, Depth& depth) {
   }
   a->elems.push_value(std::move(first));
   if (content.at_end()) return expr_result(std::move(a));
-  if (!content.peek_punct(',')) return content.error_expected({"`,`", "`]`"});
+  if (!content.peek_punct(',')) return content.error_expected("`,`", "`]`");
   a->elems.push_punct(content.bump_punct());
-  CM_TRY_STATUS(comma_list(content, depth, a->elems, "]"));
+  CM_TRY_STATUS(comma_list(content, depth, a->elems, "`]`"));
   return expr_result(std::move(a));
 }
 
@@ -838,7 +856,7 @@ CM_NOINLINE Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
       }
       c->inputs.push_value(std::move(param));
       if (in.peek_punct('|')) break;
-      if (!in.peek_punct(',')) return in.error_expected({"`,`", "`|`"});
+      if (!in.peek_punct(',')) return in.error_expected("`,`", "`|`");
       c->inputs.push_punct(in.bump_punct());
     }
     c->or2 = in.bump_punct();
@@ -872,7 +890,7 @@ CM_NOINLINE Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
     chain.push_back(std::move(e));
     if (!has_else) break;
     if (in.peek_keyword("if")) continue;
-    if (!in.peek_group(Delimiter::Brace)) return in.error_expected({"`{`", "`if`"});
+    if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`", "`if`");
     auto b = make_box<ExprBlock>();
     CM_TRY(b->block, block_inner(in, depth));
     last_else = std::move(b);
@@ -1181,7 +1199,7 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     return gen_block(in, depth);
   }
   if (w == "box" && can_begin_expr(in, res, 1)) {
-    return in.error("`box` expressions have been removed from the language: use `Box::new`");
+    return error_at(in, "`box` expressions have been removed from the language: use `Box::new`");
   }
   if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res);
   if (is_expr_reserved_word(w)) return in.error_expected("expression");

@@ -27,14 +27,15 @@ inline bool peek_joint(const Cursor& in, char ch, char next, uint32_t n = 0) {
 }
 
 // `true` or `false` at the cursor, as the tree has them: a one-segment
-// path, though no path goes on from them (`true::x` is an error).
-inline Box<Expr> bool_literal(Cursor& in) {
-  auto p = make_box<ExprPath>();
-  PathSegment segment;
-  segment.ident = in.bump_ident();
-  p->path.segments.push_value(std::move(segment));
-  return Box<Expr>(std::move(p));
-}
+// path, though no path goes on from them (`true::x` is an error). Out of
+// line: the parsers that call it are on the stack once per level of
+// nesting. Defined in parse_expr.cpp.
+CM_NOINLINE Box<Expr> bool_literal(Cursor& in);
+
+// An error at the cursor, built out of line for the parsers that are on
+// the stack once per level of nesting, whose frames must stay small.
+// Defined in parse_expr.cpp.
+CM_NOINLINE Error error_at(const Cursor& in, const char* message);
 
 // A node of an expression family as a Result of the family's base.
 template <class T>
@@ -60,16 +61,9 @@ inline bool peek_single_eq(const Cursor& in) {
 // An error when the literal at the cursor, a tuple index (`x.0`, `S { 0: a }`),
 // has a suffix. rustc only warns of `i32`, `u32`, `isize` and `usize` when
 // another macro made the literal, so where the tokens come from the
-// compiler (the edition is not known) those pass.
-inline Status check_index_suffix(const Cursor& in) {
-  const TokenEntry& e = *in.peek_entry();
-  std::string_view text = in.stream().buffer().text_of(e);
-  size_t suffix = token::literal_suffix_start(text, static_cast<token::LitKind>(e.flags));
-  if (suffix == text.size()) return ok_status();
-  static constexpr std::string_view kTolerated[] = {"i32", "u32", "isize", "usize"};
-  if (!in.edition_known() && is_one_of(text.substr(suffix), kTolerated)) return ok_status();
-  return in.error("suffixes on a tuple index are invalid");
-}
+// compiler (the edition is not known) those pass. Defined in
+// parse_expr.cpp.
+CM_NOINLINE Status check_index_suffix(const Cursor& in);
 
 }  // namespace cm::syntax::expr_internal
 

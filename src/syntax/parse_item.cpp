@@ -184,12 +184,51 @@ Box<T> make_item(ItemHead& head) {
 
 Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, ItemHead head);
 
-// An error at the cursor when an item of the kind `what` (the compiler's
-// name for it) stands in a trait, an impl block or an extern block, which
-// take only functions, constants, types, statics and macro invocations
-// (each where the block allows it).
-Status only_in_modules(const Cursor& in, ItemContext context, const char* what) {
+bool peek_const_trait_or_impl(const Cursor& in);
+bool peek_foreign_mod(const Cursor& in, uint32_t n);
+bool peek_trait(const Cursor& in, uint32_t n);
+bool peek_macro_rules(const Cursor& in);
+
+// An error at the cursor when the item there may not stand where it does,
+// as in rustc: a trait or an impl block takes only functions, constants,
+// types and macro invocations, an extern block functions, statics, types
+// and macro invocations. Out of line: parse_item_in is on the stack once
+// per level of nested items.
+CM_ITEM_NOINLINE Status check_item_place(const Cursor& in, ItemContext context) {
   if (context == ItemContext::Module) return ok_status();
+  const char* what = nullptr;
+  if (peek_const_trait_or_impl(in) || in.peek_keyword("impl") ||
+      (in.peek_keyword("unsafe") && in.peek_keyword("impl", 1))) {
+    what = "implementation";
+  } else if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
+    what = "const block";
+  } else if (in.peek_keyword("const") && context == ItemContext::Foreign) {
+    return in.error("extern items cannot be `const`");
+  } else if (in.peek_keyword("use")) {
+    what = "`use` import";
+  } else if (in.peek_keyword("struct")) {
+    what = "struct";
+  } else if (in.peek_keyword("enum")) {
+    what = "enum";
+  } else if (peek_trait(in, 0)) {
+    what = "trait";
+  } else if (in.peek_keyword("mod") || (in.peek_keyword("unsafe") && in.peek_keyword("mod", 1))) {
+    what = "module";
+  } else if (in.peek_keyword("extern") && in.peek_keyword("crate", 1)) {
+    what = "extern crate";
+  } else if (peek_foreign_mod(in, 0)) {
+    what = "extern block";
+  } else if (in.peek_keyword("union") && peek_plain_ident(in, 1)) {
+    what = "union";
+  } else if (peek_macro_rules(in) || (in.peek_keyword("macro") && in.peek_ident(1))) {
+    what = "macro definition";
+  } else if (context != ItemContext::Foreign &&
+             (in.peek_keyword("static") ||
+              ((in.peek_keyword("unsafe") || in.peek_keyword("safe")) &&
+               in.peek_keyword("static", 1)))) {
+    return in.error("associated `static` items are not allowed");
+  }
+  if (what == nullptr) return ok_status();
   return in.error(std::string(what) + (context == ItemContext::Foreign
                                            ? " is not supported in `extern` blocks"
                                            : " is not supported in `trait`s or `impl`s"));
@@ -372,7 +411,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemC
       return make_verbatim(in, head);
     }
   } else if (!in.peek_group(Delimiter::Brace)) {
-    return in.error_expected({"`{`", "`;`"});
+    return in.error_expected("`{`", "`;`");
   }
   Box<ItemFn> fn = make_item<ItemFn>(head);
   fn->default_token = std::move(default_token);
@@ -461,7 +500,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_struct(Cursor& in, Depth& depth, I
     item->semi = in.bump_punct();
     return Box<Item>(std::move(item));
   }
-  if (item->generics.where_clause) return in.error_expected({"`{`", "`;`"});
+  if (item->generics.where_clause) return in.error_expected("`{`", "`;`");
   return in.error_expected({"`where`", "`{`", "`(`", "`;`"});
 }
 
@@ -722,7 +761,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_mod(Cursor& in, Depth& depth, Item
     item->semi = in.bump_punct();
     return Box<Item>(std::move(item));
   }
-  if (!in.peek_group(Delimiter::Brace)) return in.error_expected({"`;`", "`{`"});
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`;`", "`{`");
   item->brace.emplace();
   CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Module, &*item->brace, &item->inner_attrs,
                                 &item->items));
@@ -839,6 +878,9 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, Item
 // MacroRulesDefinition: `macro_rules` `!` IDENTIFIER MacroRulesDef
 // MacroRulesDef: `(` ... `)` `;` | `[` ... `]` `;` | `{` ... `}`
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& head) {
+  if (head.vis.kind != Visibility::Kind::Inherited) {
+    return Error::user("can't qualify macro_rules invocation with `pub`", head.vis.pub_token.span);
+  }
   Box<ItemMacro> item = make_item<ItemMacro>(head);
   item->mac.path.segments.push_value(PathSegment{in.bump_ident(), PathArguments{}});
   item->mac.bang = in.bump_punct();
@@ -940,7 +982,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_gen_fn(Cursor& in, Depth& depth, I
   } else if (in.peek_group(Delimiter::Brace)) {
     CM_TRY_STATUS(parse_block(in, depth));
   } else {
-    return in.error_expected({"`{`", "`;`"});
+    return in.error_expected("`{`", "`;`");
   }
   return make_verbatim(in, head);
 }
@@ -969,45 +1011,17 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   if (peek_gen_fn_start(in, 0) && !in.edition_before(Edition::E2024)) {
     return parse_item_gen_fn(in, depth, head);
   }
-  if (peek_const_trait_or_impl(in)) {
-    CM_TRY_STATUS(only_in_modules(in, context, "implementation"));
-    return parse_item_const_trait_or_impl(in, depth, head);
-  }
+  CM_TRY_STATUS(check_item_place(in, context));
+  if (peek_const_trait_or_impl(in)) return parse_item_const_trait_or_impl(in, depth, head);
   if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
-    CM_TRY_STATUS(only_in_modules(in, context, "const block"));
     return parse_item_const_block(in, depth, head);
   }
-  if (in.peek_keyword("const")) {
-    if (context == ItemContext::Foreign) return in.error("extern items cannot be `const`");
-    return parse_item_const(in, depth, head, std::move(default_token));
-  }
+  if (in.peek_keyword("const")) return parse_item_const(in, depth, head, std::move(default_token));
   if (in.peek_keyword("type")) return parse_item_type(in, depth, head, std::move(default_token));
   if (in.peek_keyword("impl") || (in.peek_keyword("unsafe") && in.peek_keyword("impl", 1))) {
-    CM_TRY_STATUS(only_in_modules(in, context, "implementation"));
     CM_TRY(Box<ItemImpl> item, parse_impl(in, depth, head, std::move(default_token)));
     return Box<Item>(std::move(item));
   }
-  const char* module_item = nullptr;
-  if (in.peek_keyword("use")) {
-    module_item = "`use` import";
-  } else if (in.peek_keyword("struct")) {
-    module_item = "struct";
-  } else if (in.peek_keyword("enum")) {
-    module_item = "enum";
-  } else if (peek_trait(in, 0)) {
-    module_item = "trait";
-  } else if (in.peek_keyword("mod") || (in.peek_keyword("unsafe") && in.peek_keyword("mod", 1))) {
-    module_item = "module";
-  } else if (in.peek_keyword("extern") && in.peek_keyword("crate", 1)) {
-    module_item = "extern crate";
-  } else if (peek_foreign_mod(in, 0)) {
-    module_item = "extern block";
-  } else if (in.peek_keyword("union") && peek_plain_ident(in, 1)) {
-    module_item = "union";
-  } else if (peek_macro_rules(in) || (in.peek_keyword("macro") && in.peek_ident(1))) {
-    module_item = "macro definition";
-  }
-  if (module_item != nullptr) CM_TRY_STATUS(only_in_modules(in, context, module_item));
   if (in.peek_keyword("use")) return parse_item_use(in, depth, head);
   if (in.peek_keyword("struct")) return parse_item_struct(in, depth, head);
   if (in.peek_keyword("enum")) return parse_item_enum(in, depth, head);
@@ -1021,18 +1035,10 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   if (peek_foreign_mod(in, 0)) return parse_item_foreign_mod(in, depth, head);
   if (in.peek_keyword("static") ||
       ((in.peek_keyword("unsafe") || in.peek_keyword("safe")) && in.peek_keyword("static", 1))) {
-    if (context == ItemContext::Trait || context == ItemContext::Impl) {
-      return in.error("associated `static` items are not allowed");
-    }
     return parse_item_static(in, depth, head);
   }
   if (in.peek_keyword("union") && peek_plain_ident(in, 1)) return parse_item_union(in, depth, head);
-  if (peek_macro_rules(in)) {
-    if (head.vis.kind != Visibility::Kind::Inherited) {
-      return Error::user("can't qualify macro_rules invocation with `pub`", head.vis.pub_token.span);
-    }
-    return parse_item_macro_rules(in, head);
-  }
+  if (peek_macro_rules(in)) return parse_item_macro_rules(in, head);
   if (in.peek_keyword("macro") && in.peek_ident(1)) return parse_item_macro2(in, head);
   if (in.peek_ident() || peek_path_sep(in, 0)) return parse_item_macro_or_error(in, depth, head);
   return in.error_expected("item");

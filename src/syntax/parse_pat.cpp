@@ -181,7 +181,7 @@ CM_NOINLINE Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out,
     CM_TRY(Box<Pat> p, parse_pat(in, depth));
     out.push_value(std::move(p));
     if (in.at_end()) break;
-    if (!in.peek_punct(',')) return in.error_expected({"`,`", std::string("`") + closing + "`"});
+    if (!in.peek_punct(',')) return in.error_expected("`,`", closing);
     out.push_punct(in.bump_punct());
   }
   return ok_status();
@@ -193,7 +193,7 @@ CM_NOINLINE Result<Box<Pat>> paren_or_tuple_pat(Cursor& in, Depth& depth) {
   Delim paren = in.bump_group(&content);
   auto t = make_box<PatTuple>();
   t->paren = paren;
-  CM_TRY_STATUS(pat_list(content, depth, t->elems, ")"));
+  CM_TRY_STATUS(pat_list(content, depth, t->elems, "`)`"));
   if (t->elems.size() == 1 && !t->elems.trailing_punct() && !isa<PatRest>(*t->elems[0])) {
     auto p = make_box<PatParen>();
     p->paren = paren;
@@ -208,7 +208,7 @@ CM_NOINLINE Result<Box<Pat>> slice(Cursor& in, Depth& depth) {
   Cursor content = in;
   auto s = make_box<PatSlice>();
   s->bracket = in.bump_group(&content);
-  CM_TRY_STATUS(pat_list(content, depth, s->elems, "]"));
+  CM_TRY_STATUS(pat_list(content, depth, s->elems, "`]`"));
   return pat_result(std::move(s));
 }
 
@@ -265,14 +265,14 @@ CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, std::optional<
     } else {
       CM_TRY(Box<Pat> binding, ident_pat(body, depth));
       PatIdent& id = cast<PatIdent>(*binding);
-      if (id.at) return body.error_expected({"`,`", "`}`"});
+      if (id.at) return body.error_expected("`,`", "`}`");
       field.member.kind = Member::Kind::Named;
       field.member.ident = id.ident;
       field.pat = std::move(binding);
     }
     s->fields.push_value(std::move(field));
     if (body.at_end()) break;
-    if (!body.peek_punct(',')) return body.error_expected({"`,`", "`}`"});
+    if (!body.peek_punct(',')) return body.error_expected("`,`", "`}`");
     s->fields.push_punct(body.bump_punct());
   }
   return pat_result(std::move(s));
@@ -296,7 +296,7 @@ CM_NOINLINE Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, Ranges ranges) {
     t->path = std::move(path);
     Cursor content = in;
     t->paren = in.bump_group(&content);
-    CM_TRY_STATUS(pat_list(content, depth, t->elems, ")"));
+    CM_TRY_STATUS(pat_list(content, depth, t->elems, "`)`"));
     return pat_result(std::move(t));
   }
   if (in.peek_group(Delimiter::Brace))
@@ -372,7 +372,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, Ranges ran
         // ranges without a start.
         if (peek_dot2_eq_or_dot3(in) || peek_range_bound_after_dot2(in)) {
           if (ranges != Ranges::Any && !peek_joint(in, '.', '.', 1)) {
-            return in.error("the range pattern here has ambiguous interpretation");
+            return error_at(in, "the range pattern here has ambiguous interpretation");
           }
           return finish_range(in, depth, nullptr);
         }
@@ -404,7 +404,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, Ranges ran
   }
   if (w == "ref" || w == "mut") return ident_pat(in, depth);
   if (w == "const" && in.peek_group(Delimiter::Brace, 1)) {
-    return in.error("const blocks cannot be used as patterns");
+    return error_at(in, "const blocks cannot be used as patterns");
   }
   if (w == "true" || w == "false") {
     return bound_or_range(in, depth, bool_literal(in), ranges);

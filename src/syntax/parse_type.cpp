@@ -103,8 +103,8 @@ const TokenEntry* peek_none_group_of(const Cursor& in, uint32_t n, uint32_t len)
 
 Error expected(const Cursor& in, std::string_view what) { return in.error_expected(what); }
 
-Error expected(const Cursor& in, std::initializer_list<std::string_view> names) {
-  return in.error_expected(names);
+Error expected(const Cursor& in, std::string_view first, std::string_view second) {
+  return in.error_expected(first, second);
 }
 
 bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
@@ -493,7 +493,7 @@ CM_NOINLINE Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_gener
     CM_TRY(Box<Type> ty, parse_type(content, depth));
     args->inputs.push_value(std::move(ty));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, {"`,`", "`)`"});
+    if (!content.peek_punct(',')) return expected(content, "`,`", "`)`");
     args->inputs.push_punct(content.bump_punct());
   }
   CM_TRY(args->output, parse_return_type_impl(in, depth, false));
@@ -571,7 +571,7 @@ CM_NOINLINE Result<Box<TypeParamBound>> parse_precise_capture(Cursor& in) {
     } else if (in.peek_ident()) {
       param.ident = in.bump_ident();
     } else {
-      return expected(in, {"lifetime", "identifier"});
+      return expected(in, "lifetime", "identifier");
     }
     bound->params.push_value(std::move(param));
     if (!in.peek_punct(',')) break;
@@ -733,7 +733,7 @@ CM_NOINLINE Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool al
     type->elem = std::move(first);
     return Box<Type>(std::move(type));
   }
-  if (!content.peek_punct(',')) return expected(content, {"`,`", "`)`"});
+  if (!content.peek_punct(',')) return expected(content, "`,`", "`)`");
   auto tuple = make_box<TypeTuple>();
   tuple->paren = paren;
   tuple->elems.push_value(std::move(first));
@@ -742,7 +742,7 @@ CM_NOINLINE Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool al
     CM_TRY(Box<Type> elem, parse_type(content, depth));
     tuple->elems.push_value(std::move(elem));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, {"`,`", "`)`"});
+    if (!content.peek_punct(',')) return expected(content, "`,`", "`)`");
     tuple->elems.push_punct(content.bump_punct());
   }
   return Box<Type>(std::move(tuple));
@@ -759,7 +759,7 @@ CM_NOINLINE Result<Box<Type>> parse_bracket_type(Cursor& in, Depth& depth) {
     slice->elem = std::move(elem);
     return Box<Type>(std::move(slice));
   }
-  if (!content.peek_punct(';')) return expected(content, {"`;`", "`]`"});
+  if (!content.peek_punct(';')) return expected(content, "`;`", "`]`");
   auto array = make_box<TypeArray>();
   array->bracket = bracket;
   array->elem = std::move(elem);
@@ -808,7 +808,7 @@ CM_NOINLINE Result<Box<Type>> parse_pointer_type(Cursor& in, Depth& depth) {
   } else if (in.peek_keyword("mut")) {
     ptr->mut_token = in.bump_ident();
   } else {
-    return expected(in, {"`mut`", "`const`"});
+    return expected(in, "`mut`", "`const`");
   }
   CM_TRY(ptr->elem, parse_type_no_bounds(in, depth));
   return Box<Type>(std::move(ptr));
@@ -869,7 +869,7 @@ CM_NOINLINE Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
     CM_TRY(arg.ty, parse_type(content, depth));
     fn->inputs.push_value(std::move(arg));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, {"`,`", "`)`"});
+    if (!content.peek_punct(',')) return expected(content, "`,`", "`)`");
     fn->inputs.push_punct(content.bump_punct());
   }
   CM_TRY(fn->output, parse_return_type_impl(in, depth, false));
@@ -936,6 +936,14 @@ Result<Box<Type>> parse_path_type(Cursor& in, Depth& depth, bool allow_plus) {
   return Box<Type>(std::move(path));
 }
 
+// "expected type, found lifetime", out of line: the type parser is on the
+// stack once per level of nesting.
+CM_NOINLINE Error lifetime_is_no_type(const Cursor& in) {
+  Lookahead look(in);
+  look.expect("type");
+  return look.error("lifetime");
+}
+
 Result<Box<Type>> parse_type_starting_with_punct(Cursor& in, Depth& depth, bool allow_plus,
                                                  char ch) {
   switch (ch) {
@@ -961,9 +969,7 @@ Result<Box<Type>> parse_type_starting_with_punct(Cursor& in, Depth& depth, bool 
       // lifetime alone is no type.
       if (ch == '\'' && peek_any_lifetime(in) &&
           !in.peek_punct('+', any_lifetime_width(in, 0))) {
-        Lookahead look(in);
-        look.expect("type");
-        return look.error("lifetime");
+        return lifetime_is_no_type(in);
       }
       if (ch == '?' || peek_any_lifetime(in)) {
         auto object = make_box<TypeTraitObject>();

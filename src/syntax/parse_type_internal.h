@@ -40,7 +40,7 @@ inline bool is_one_of(std::string_view word, const std::string_view (&words)[N])
 // "expected WHAT" at the cursor, as Cursor::error_expected, built out of
 // line so that the message's temporaries stay out of the caller's frame.
 CM_NOINLINE Error expected(const Cursor& in, std::string_view what);
-CM_NOINLINE Error expected(const Cursor& in, std::initializer_list<std::string_view> names);
+CM_NOINLINE Error expected(const Cursor& in, std::string_view first, std::string_view second);
 
 // `::` at tree `n`: a joint `:` and a `:`.
 inline bool peek_colon2(const Cursor& in, uint32_t n = 0) {

@@ -103,9 +103,10 @@ struct Located {
 };
 
 // The errors of a report about `path` in the compiler's human-readable
-// format: a line `error: MESSAGE` (or `error[E0000]: MESSAGE`) and right
-// after it ` --> PATH:LINE:COLUMN`. Warnings and notes are left out, and
-// so are the labels of the snippet, which change with the context.
+// format: a line `error: MESSAGE` (or `error[E0000]: MESSAGE`) and after it
+// ` --> PATH:LINE:COLUMN` (a message may take several lines: it quotes a
+// multi-line literal). Warnings and notes are left out, and so are the
+// labels of the snippet, which change with the context.
 std::vector<Located> parse_errors(const std::string& report, const std::string& path) {
   std::vector<Located> out;
   std::istringstream lines(report);
@@ -115,8 +116,10 @@ std::vector<Located> parse_errors(const std::string& report, const std::string& 
   std::string arrow = "--> " + path + ":";
   while (std::getline(lines, line)) {
     if (pending) {
-      pending = false;
       size_t at = line.find(arrow);
+      bool header = line.compare(0, 5, "error") == 0 || line.compare(0, 7, "warning") == 0;
+      if (at == std::string::npos && !header) continue;
+      pending = false;
       if (at != std::string::npos && line.find_first_not_of(' ') == at) {
         const char* p = line.c_str() + at + arrow.size();
         char* after = nullptr;
