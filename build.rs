@@ -202,6 +202,10 @@ fn link_tool(root: &Path, archive: &Path, text_sources: &[PathBuf]) {
         String::from("-std=c++17"),
         String::from("-O1"),
         format!("-I{}", root.display()),
+        format!(
+            "-DCORVELMANTA_VERSION=\"{}\"",
+            env::var("CARGO_PKG_VERSION").unwrap_or_default()
+        ),
     ];
     for source in &sources {
         println!("cargo:rerun-if-changed={}", source.display());

@@ -175,7 +175,7 @@ void load(const char* path) {
   for (const TokenStream& item : c.tokens) {
     Result<Item> parsed = cm::syntax::parse_all(item, &cm::annotated::parse_annotated_item);
     if (!parsed.ok()) die("an item does not parse: " + parsed.error().message);
-    cm::Status expanded = cm::expand::expand(*parsed, false, host);
+    cm::Status expanded = cm::expand::expand(*parsed, cm::args::Args{}, host);
     if (!expanded.ok()) die("an item does not expand: " + expanded.error().message);
     Result<TokenStream> whole = cm::entry::expand_invocation(no_args, item, host);
     if (!whole.ok()) die("an invocation fails: " + whole.error().message);
@@ -209,7 +209,7 @@ void Stages(benchmark::State& state) {
       auto parsed = std::make_unique<Result<Item>>(
           cm::syntax::parse_all(tokens, &cm::annotated::parse_annotated_item));
       t[1] = Clock::now();
-      cm::Status status = cm::expand::expand(**parsed, false, host);
+      cm::Status status = cm::expand::expand(**parsed, cm::args::Args{}, host);
       benchmark::DoNotOptimize(status);
       t[2] = Clock::now();
 #ifdef CM_BENCH_HAS_GROUPS

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The benchmarks of corvelmanta; `bench/run` is the command (see README.md).
 
-Four parts, each printing its tables:
+Five parts, each printing its tables:
 
 expand   expand_crate time (rustc -Z time-passes, nightly) of generated
          consumers with N async fns, for the real macro and three baselines
@@ -17,6 +17,9 @@ engine   the Google Benchmark of the C++ engine alone (bench/engine_bench.cpp)
 profile  where the real macro's time goes inside rustc: a copy of the crate
          whose entry times its own steps, the cost of a thread per call, and
          the engine's hot spots (perf).
+stack    the stack a level of nesting costs each phase of the engine (parse,
+         print, visit, free), shape by shape (bench/stack_report.cpp), with
+         the flags build.rs compiles the engine with; not in the default set.
 
 Runs are interleaved (A B C D A B C D ...) so that a change of load on the
 machine spreads over every contender; each table gives median, min and max.
@@ -387,7 +390,7 @@ def build_engine_bench(args, real_dir):
     if os.path.realpath(real_dir) != os.path.realpath(ROOT):
         # A snapshot of another commit is benchmarked with today's harness.
         os.makedirs(os.path.join(real_dir, "bench"), exist_ok=True)
-        for name in ("CMakeLists.txt", "engine_bench.cpp"):
+        for name in ("CMakeLists.txt", "engine_bench.cpp", "stack_report.cpp"):
             shutil.copy(os.path.join(BENCH, name), os.path.join(real_dir, "bench", name))
     run(["cmake", "-S", real_dir, "-B", build, "-DCM_BUILD_BENCH=ON", "-DCM_BUILD_TESTS=OFF",
          "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
@@ -691,12 +694,29 @@ def real_source(args):
     return snapshot
 
 
+# ------------------------------------------------------------ stack per level
+
+
+def part_stack(args, real_dir, report):
+    report.append("## Stack per level of nesting, by phase (bench/stack_report.cpp),"
+                  " the work tree at -Og as build.rs compiles it")
+    build = os.path.join(TARGET, "stack")
+    run(["cmake", "-S", ROOT, "-B", build, "-DCM_BUILD_BENCH=ON", "-DCM_BUILD_TESTS=OFF",
+         "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og"])
+    run(["cmake", "--build", build, "--target", "cm_stack_report", "--parallel",
+         str(args.all_jobs)])
+    proc = run([os.path.join(build, "bench", "cm_stack_report")])
+    report.append("")
+    report.append(proc.stdout.rstrip())
+    return {}
+
+
 def main():
     parser = argparse.ArgumentParser(prog="bench/run", description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--parts", default="expand,build,engine,profile",
-                        help="comma-separated parts to run: expand, build, engine, profile"
-                             " (default: all four)")
+                        help="comma-separated parts to run: expand, build, engine, profile,"
+                             " stack (default: the first four)")
     parser.add_argument("--runs", type=int, default=7,
                         help="compilations per macro, profile and size (default 7)")
     parser.add_argument("--sizes", default="10,100,1000",
@@ -723,7 +743,7 @@ def main():
     args.profiles = [p for p in args.profiles.split(",") if p]
     parts = [p for p in args.parts.split(",") if p]
     for p in parts:
-        if p not in ("expand", "build", "engine", "profile"):
+        if p not in ("expand", "build", "engine", "profile", "stack"):
             fail("unknown part %s" % p)
     for p in args.profiles:
         if p not in ("dev", "release"):
@@ -752,13 +772,14 @@ def main():
             f.write(text)
 
     flush()
-    for part in ("expand", "build", "engine", "profile"):
+    for part in ("expand", "build", "engine", "profile", "stack"):
         if part not in parts:
             continue
         report.append("")
         try:
             results.update({"expand": part_expand, "build": part_build, "engine": part_engine,
-                            "profile": part_profile}[part](args, real_dir, report))
+                            "profile": part_profile, "stack": part_stack}[part](
+                                args, real_dir, report))
         except SystemExit:
             report.append("PART FAILED: %s (its error is on standard error)" % part)
             failed.append(part)

@@ -274,6 +274,28 @@ pub struct Plain;
 
 show_by_block!(Plain, { String::from("plain") });
 
+// Captured expressions of every kind whose grouping an operator around them
+// would change: each would compute another value, or not compile, if it lost
+// its invisible group. `-$cast` is `-(3.0e9 as i32)`, not `(-3.0e9) as i32`,
+// which saturates the other way.
+#[corvelmanta]
+pub trait Operators {
+    async fn values(&self) -> (i64, i32, i32, usize, i32, usize);
+}
+
+macro_rules! operators {
+    ($sum:expr, $cast:expr, $negative:expr, $range:expr, $closure:expr, $reference:expr) => {
+        #[corvelmanta]
+        impl Operators for Plain {
+            async fn values(&self) -> (i64, i32, i32, usize, i32, usize) {
+                ($sum * 2, -$cast, $negative.abs(), $range.len(), $closure(1), $reference.len())
+            }
+        }
+    };
+}
+
+operators!(1 + 2, 3.0e9_f64 as i32, -5i32, 0..3, |x: i32| x + 1, &[1, 2]);
+
 #[test]
 fn captures_in_bodies() {
     let plain: Box<dyn Show> = Box::new(Plain);
@@ -284,6 +306,10 @@ fn captures_in_bodies() {
     // `$factor * self.0` with `2 + 1`: the capture keeps its grouping.
     assert_eq!(block_on(scaled.total()), 30);
     assert_eq!(block_on(scaled.countdown(2)), 2);
+    assert_eq!(
+        block_on(Plain.values()),
+        (6, -2_147_483_647, 5, 3, 2, 2)
+    );
 }
 
 #[test]

@@ -15,8 +15,11 @@ const TOOL: &str = env!("CARGO_BIN_EXE_corvelmanta-expand");
 
 /// Runs the tool with `args`, feeding `stdin` to it.
 fn run(args: &[&str], stdin: &str) -> Output {
-    let mut child = Command::new(TOOL)
-        .args(args)
+    run_command(Command::new(TOOL).args(args), stdin)
+}
+
+fn run_command(command: &mut Command, stdin: &str) -> Output {
+    let mut child = command
         .stdin(Stdio::piped())
         .stdout(Stdio::piped())
         .stderr(Stdio::piped())
@@ -147,6 +150,109 @@ fn standard_input_is_read_for_a_dash() {
     );
 }
 
+// Annotated items wherever an item may stand: in a function body, a
+// `const _` block, a module, a method body, a closure, and in the default
+// body of an annotated trait, which only its expansion hands over. One of
+// them is rejected, inside a function body.
+const NESTED: &str = "fn main() {
+    #[corvelmanta]
+    trait InFn { async fn a(&self); }
+}
+
+const _: () = {
+    #[corvelmanta]
+    impl InFn for u8 { async fn a(&self) {} }
+};
+
+mod outer {
+    mod inner {
+        #[corvelmanta(?Send)]
+        pub trait InMod { async fn b(&self); }
+    }
+}
+
+impl S {
+    fn method() {
+        let _ = || {
+            #[corvelmanta]
+            trait InClosure { async fn c(self); }
+        };
+    }
+}
+
+#[corvelmanta]
+trait Outer: Sync {
+    async fn d(&self) {
+        #[corvelmanta]
+        trait InDefaultBody { async fn e(&self); }
+    }
+}
+
+fn rejected() {
+    #[corvelmanta]
+    struct NotATrait;
+}
+";
+
+#[test]
+fn annotated_items_are_expanded_wherever_an_item_stands() {
+    let output = run(&["--no-fmt", "-"], NESTED);
+    assert_eq!(output.status.code(), Some(1), "{}", text(&output.stderr));
+    assert_eq!(
+        text(&output.stderr),
+        "error: expected one of: `unsafe`, `pub`, `trait`, `impl`
+  --> <stdin>:37:5
+   |
+37 |     struct NotATrait;
+   |     ^^^^^^
+"
+    );
+    let stdout = text(&output.stdout);
+    assert!(!stdout.contains("async fn"), "{}", stdout);
+    assert!(!stdout.contains("# [ corvelmanta"), "{}", stdout);
+    for function in ["a", "b", "c", "d", "e"] {
+        let expanded = format!("fn {} < ", function);
+        assert!(stdout.contains(&expanded), "{}: {}", function, stdout);
+    }
+    // `?Send` reached the item it was written on, in the inner module.
+    assert!(
+        stdout.contains(
+            "pub trait InMod { # [ must_use ] # [ allow ( clippy :: type_complexity , \
+             clippy :: type_repetition_in_bounds ) ] fn b < 'life0 , 'corvelmanta > \
+             ( & 'life0 self ) -> :: core :: pin :: Pin < Box < dyn :: core :: future :: \
+             Future < Output = ( ) > + 'corvelmanta >>"
+        ),
+        "{}",
+        stdout
+    );
+    assert!(
+        stdout.contains(
+            "fn rejected ( ) { :: core :: compile_error ! \
+             { \"expected one of: `unsafe`, `pub`, `trait`, `impl`\" } }"
+        ),
+        "{}",
+        stdout
+    );
+}
+
+#[test]
+fn without_rustfmt_the_output_is_unformatted_and_a_warning_says_so() {
+    let input = "#[corvelmanta]\ntrait T { async fn f(&self); }\n";
+    let no_path = env::temp_dir().join(format!(
+        "corvelmanta-expand-test-empty-path-{}",
+        std::process::id()
+    ));
+    fs::create_dir_all(&no_path).expect("a temporary directory");
+    let output = run_command(Command::new(TOOL).arg("-").env("PATH", &no_path), input);
+    let _ = fs::remove_dir(&no_path);
+    assert_eq!(output.status.code(), Some(0), "{}", text(&output.stderr));
+    assert_eq!(
+        text(&output.stderr),
+        "warning: rustfmt is not on the path: the output is not formatted\n"
+    );
+    assert_eq!(output.stdout, run(&["--no-fmt", "-"], input).stdout);
+}
+
 #[test]
 fn a_file_that_does_not_parse_is_an_error_with_nothing_printed() {
     let output = run(&["--no-fmt", "-"], "fn main() {\n    let = 1;\n}\n");
@@ -193,6 +299,13 @@ fn exit_status_two_for_bad_usage_and_unreadable_input() {
         assert_eq!(text(&output.stdout), "", "{:?}", args);
     }
 
+    let version = run(&["--version"], "");
+    assert_eq!(version.status.code(), Some(0));
+    assert_eq!(
+        text(&version.stdout),
+        format!("corvelmanta-expand {}\n", env!("CARGO_PKG_VERSION"))
+    );
+
     let help = run(&["--help"], "");
     assert_eq!(help.status.code(), Some(0));
     let usage = text(&help.stdout);
@@ -202,4 +315,21 @@ fn exit_status_two_for_bad_usage_and_unreadable_input() {
         "{}",
         usage
     );
+}
+
+#[test]
+fn send_markers_and_predicates_are_shown_expanded() {
+    let out = run(
+        &["--no-fmt", "-"],
+        "#[corvelmanta(?Send if target_family = \"wasm\")]\n\
+         trait T { async fn f(&self); #[corvelmanta(Sync)] async fn g(&self); }\n",
+    );
+    assert_eq!(out.status.code(), Some(0), "{}", text(&out.stderr));
+    let shown = text(&out.stdout);
+    // One `f` for each outcome of the predicate, as written; `g` is `Sync`.
+    assert!(shown.contains("# [ cfg ( target_family = \"wasm\" ) ]"), "{}", shown);
+    assert!(shown.contains("# [ cfg ( not ( target_family = \"wasm\" ) ) ]"), "{}", shown);
+    assert_eq!(shown.matches("fn f <").count(), 2, "{}", shown);
+    assert!(shown.contains(":: core :: marker :: Send + :: core :: marker :: Sync + 'corvelmanta"), "{}", shown);
+    assert!(!shown.contains("corvelmanta ( Sync )"), "{}", shown);
 }

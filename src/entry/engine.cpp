@@ -54,10 +54,10 @@ void expand(uint32_t version, uint32_t flags, const CmWireStream& args_wire,
   if (!args.ok()) return encode_panic(args.error().message, out);
   Result<token::TokenStream> item = decode(item_wire);
   if (!item.ok()) return encode_panic(item.error().message, out);
+  // As a broken invariant fails (CM_CHECK): thrown, and caught in
+  // engine_expand with every other exception.
   if ((flags & CM_RUN_FAIL_FOR_TEST) != 0) {
-    return encode_panic(
-        "corvelmanta: internal error: failure asked for by CORVELMANTA_INTERNAL_ERROR_FOR_TEST",
-        out);
+    internal_failure("failure asked for by CORVELMANTA_INTERNAL_ERROR_FOR_TEST");
   }
 
   // The compiler's stable interface cannot join spans.

@@ -5,23 +5,23 @@
 #include <string>
 
 #include "src/entry/wire.h"
-#include "src/entry/wire_notation.h"
+#include "src/testing/wire_notation.h"
 
 namespace cm::entry {
 namespace {
 
-using wire_notation::dump;
-using wire_notation::records;
-using wire_notation::Wire;
+using testing::wire_notation::dump;
+using testing::wire_notation::records;
+using testing::wire_notation::Wire;
 
 struct Call {
   CmWireOut out;
-  Call(uint32_t version, const Wire& args, const Wire& item) {
+  Call(uint32_t version, const Wire& args, const Wire& item, uint32_t flags = 0) {
     // Garbage, as an adapter's uninitialised struct would hold.
     std::memset(&out, 0xa5, sizeof out);
     CmWireStream a = args.view();
     CmWireStream i = item.view();
-    engine_expand(version, 0, &a, &i, &out);
+    engine_expand(version, flags, &a, &i, &out);
   }
   ~Call() { engine_free(&out); }
   std::string message() const { return std::string(out.message, out.message_len); }
@@ -31,18 +31,22 @@ TEST(Engine, FailuresBecomePanicMessages) {
   struct Case {
     const char* name;
     uint32_t version;
+    uint32_t flags;
     Wire item;
     const char* message;
   };
   const Case kCases[] = {
-      {"other version", CM_WIRE_VERSION + 1, records("x"),
+      {"other version", CM_WIRE_VERSION + 1, 0, records("x"),
        "corvelmanta: the adapter speaks wire version 3, the engine version 2"},
-      {"malformed item", CM_WIRE_VERSION, records("x ]"),
+      {"malformed item", CM_WIRE_VERSION, 0, records("x ]"),
        "malformed wire input: unbalanced delimiter at record 1"},
+      // The failure a broken invariant (CM_CHECK) throws, caught at the entry.
+      {"internal failure", CM_WIRE_VERSION, CM_RUN_FAIL_FOR_TEST, records("trait T {}"),
+       "corvelmanta: internal error: failure asked for by CORVELMANTA_INTERNAL_ERROR_FOR_TEST"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    Call call(c.version, Wire(), c.item);
+    Call call(c.version, Wire(), c.item, c.flags);
     EXPECT_EQ(call.out.version, CM_WIRE_VERSION);
     ASSERT_EQ(call.out.status, CM_STATUS_PANIC);
     EXPECT_EQ(call.message(), c.message);

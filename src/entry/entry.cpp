@@ -13,7 +13,7 @@ Result<token::TokenStream> expand_invocation(const token::TokenStream& args,
   // The arguments first: when they are wrong the item is not looked at.
   CM_TRY(args::Args parsed_args, syntax::parse_all(args, &args::parse_args));
   CM_TRY(annotated::Item parsed_item, syntax::parse_all(item, &annotated::parse_annotated_item));
-  CM_TRY_STATUS(expand::expand(parsed_item, parsed_args.not_send, host));
+  CM_TRY_STATUS(expand::expand(parsed_item, parsed_args, host));
   expand::parenthesize_invisible_groups(parsed_item);
   token::TokenSink out;
   annotated::print(parsed_item, out);

@@ -10,7 +10,9 @@
 //!
 //! so the trait stays object safe: `Box<dyn Trait>`, `&dyn Trait` and
 //! `Arc<dyn Trait>` work, and the futures can be spawned on a multi-threaded
-//! executor. `#[corvelmanta(?Send)]` leaves out the `Send` bound. The crate
+//! executor. `#[corvelmanta(?Send)]` leaves out the `Send` bound, for the
+//! whole item, for one method, or under a cfg predicate, and
+//! `#[corvelmanta(Sync)]` adds `Sync`. The crate
 //! has no Rust dependencies and works with any executor; the examples below
 //! bring a ten-line one of their own.
 //!
@@ -120,6 +122,88 @@
 //! # }
 //! let greeter: Box<dyn Greet> = Box::new(English);
 //! assert_eq!(block_on(greeter.greet(Rc::from("you"))), "hello, you");
+//! ```
+//!
+//! # `Send` where it is wanted
+//!
+//! **One method.** Inside a `#[corvelmanta]` trait or impl, a method may
+//! carry `#[corvelmanta(?Send)]` (or `#[corvelmanta::corvelmanta(?Send)]`):
+//! that method's future is not `Send`, and its default body asks no `Send` or
+//! `Sync` of `Self`. In a `?Send` item, `#[corvelmanta(Send)]` makes one
+//! method's future `Send`. The marker is removed; mark the same methods in
+//! the trait and in its impls (where they differ, the compiler says the
+//! signatures do not match).
+//!
+//! **Under a cfg predicate.** `#[corvelmanta(?Send if PREDICATE)]`, on the
+//! item or on a method, where `PREDICATE` is anything `#[cfg(..)]` takes
+//! (`target_family = "wasm"`, `feature = "local"`, `not(..)`, `any(..)`,
+//! `all(..)`), is `?Send` where the predicate holds and `Send` where it does
+//! not: each method is written once for each, under `#[cfg(PREDICATE)]` and
+//! `#[cfg(not(PREDICATE))]`. On a method, `#[cfg_attr(PREDICATE,
+//! corvelmanta(?Send))]` does the same.
+//!
+//! **`Sync` futures.** `#[corvelmanta(Sync)]`, on the item or on a method,
+//! makes the futures `Send + Sync`, for a future stored in a `Sync` struct or
+//! stream; a default body then asks of `Self` what makes its receiver `Send`
+//! and `Sync` (`Self: Sync + Send` for `&self`). `?Send` and `Sync` together
+//! are an error.
+//!
+//! ```
+//! use std::rc::Rc;
+//!
+//! use corvelmanta::corvelmanta;
+//!
+//! #[corvelmanta(?Send if target_family = "wasm")]
+//! pub trait Cache: Sync {
+//!     async fn get(&self, key: u32) -> Option<u32>;
+//!
+//!     #[corvelmanta(?Send)]
+//!     async fn local(&self) -> usize {
+//!         let shared = Rc::new(self.get(1).await);
+//!         Rc::strong_count(&shared)
+//!     }
+//!
+//!     #[corvelmanta(Sync)]
+//!     async fn stored(&self) -> u32;
+//! }
+//!
+//! struct Memory;
+//!
+//! #[corvelmanta(?Send if target_family = "wasm")]
+//! impl Cache for Memory {
+//!     async fn get(&self, key: u32) -> Option<u32> {
+//!         Some(key * 2)
+//!     }
+//!
+//!     #[corvelmanta(Sync)]
+//!     async fn stored(&self) -> u32 {
+//!         7
+//!     }
+//! }
+//!
+//! fn assert_sync<T: Sync>(_: &T) {}
+//!
+//! # fn block_on<F: std::future::Future>(future: F) -> F::Output {
+//! #     struct Unpark(std::thread::Thread);
+//! #     impl std::task::Wake for Unpark {
+//! #         fn wake(self: std::sync::Arc<Self>) { self.0.unpark() }
+//! #     }
+//! #     let waker = std::sync::Arc::new(Unpark(std::thread::current())).into();
+//! #     let mut cx = std::task::Context::from_waker(&waker);
+//! #     let mut future = Box::pin(future);
+//! #     loop {
+//! #         match std::future::Future::poll(future.as_mut(), &mut cx) {
+//! #             std::task::Poll::Ready(output) => return output,
+//! #             std::task::Poll::Pending => std::thread::park(),
+//! #         }
+//! #     }
+//! # }
+//! let cache: Box<dyn Cache + Send + Sync> = Box::new(Memory);
+//! assert_eq!(block_on(cache.get(2)), Some(4));
+//! assert_eq!(block_on(cache.local()), 1);
+//! let stored = cache.stored();
+//! assert_sync(&stored);
+//! assert_eq!(block_on(stored), 7);
 //! ```
 //!
 //! # Default bodies, and what they ask of `Self`
@@ -404,8 +488,12 @@
 //!
 //! # Errors
 //!
-//! The attribute accepts nothing or `?Send`; anything else is the error
-//! "expected #[corvelmanta] or #[corvelmanta(?Send)]". It goes on a trait or
+//! The attribute accepts nothing, `?Send`, `Sync` or `?Send if PREDICATE`;
+//! anything else is the error "expected #[corvelmanta] or
+//! #[corvelmanta(?Send)]", but a predicate `#[cfg]` would refuse, reported at
+//! its tokens, and `?Send` with `Sync`. A method's marker takes `Send` too,
+//! and goes on an `async fn` only; a misplaced or malformed marker is an error
+//! at the marker. The attribute goes on a trait or
 //! on an impl of a trait; on an inherent impl the error is "expected a trait
 //! impl", on any other item "expected one of: `unsafe`, `pub`, `trait`,
 //! `impl`". An item that does not parse reports where it stopped. In each
@@ -471,7 +559,10 @@ const ENGINE_STACK_BYTES: usize = 256 << 20;
 /// `dyn`.
 ///
 /// Write `#[corvelmanta]` on the trait and on every impl of it, or
-/// `#[corvelmanta(?Send)]` on all of them for futures that are not `Send`.
+/// `#[corvelmanta(?Send)]` on all of them for futures that are not `Send`
+/// (`#[corvelmanta(?Send if PREDICATE)]` where a cfg predicate holds,
+/// `#[corvelmanta(Sync)]` for futures that are `Sync` too); a method may
+/// carry the same marker for itself.
 /// Each `async fn` becomes a `fn` returning
 /// `Pin<Box<dyn Future<Output = T> + Send + 'corvelmanta>>`, whose body is
 /// `Box::pin(async move { .. })`; everything else in the item is left as it

@@ -8,8 +8,8 @@
 //     for a stack of its own or stays within kInlineStackBound, and the
 //     annotated items of the Rust tests all run within the budget.
 // Stack is measured on a painted stack (src/testing/stack_meter.h).
-// CM_STACK_REPORT=1 prints the figures, and the cost of each level in each
-// phase (parse, print, visit, free) as a table.
+// CM_STACK_REPORT=1 prints the figures; the cost of each level in each phase
+// (parse, print, visit, free) is the benchmarks' (bench/stack_report.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +22,7 @@
 #include "src/entry/entry.h"
 #include "src/entry/wire.h"
 #include "src/syntax/cursor.h"
-#include "src/syntax/parse.h"
-#include "src/syntax/print.h"
-#include "src/syntax/visit.h"
+#include "src/testing/nesting_shapes.h"
 #include "src/testing/stack_meter.h"
 #include "src/testing/testing.h"
 #include "src/testing/wire_input.h"
@@ -37,50 +35,9 @@ namespace {
 using testing::StackMeter;
 using token::TokenStream;
 
-// One shape, as the body of an async fn in an impl, n times:
-// before + unit * n + middle + close * n + after.
-struct Shape {
-  const char* name;
-  const char* before;
-  const char* unit;
-  const char* middle;
-  const char* close;
-  const char* after;
-  bool is_chain;
-
-  std::string body(uint32_t n) const {
-    std::string out = before;
-    for (uint32_t i = 0; i < n; ++i) out += unit;
-    out += middle;
-    for (uint32_t i = 0; i < n; ++i) out += close;
-    out += after;
-    return out;
-  }
-};
-
-constexpr char kItemStart[] = "impl T for S { async fn f(&self) -> u8 { ";
-constexpr char kItemEnd[] = " } }";
-
-constexpr Shape kShapes[] = {
-    {"parentheses", "", "(", "1", ")", "", false},
-    {"blocks", "", "{ ", "1", " }", "", false},
-    {"arrays", "", "[", "1", "]", "", false},
-    {"calls", "", "f(", "1", ")", "", false},
-    {"unary minus", "", "- ", "1", "", "", false},
-    {"closures", "", "|x| ", "1", "", "", false},
-    {"match arms", "", "match x { _ => ", "1", " }", "", false},
-    {"if blocks", "", "if c { ", "1", " } else { 2 }", "", false},
-    {"nested fns", "", "fn g() { ", "", " }", " 1", false},
-    {"generic types", "let _: ", "Vec<", "u8", " >", " = loop {};", false},
-    {"reference types", "let _: ", "& ", "u8", "", " = loop {};", false},
-    {"tuple types", "let _: ", "(", "u8", ",)", " = loop {};", false},
-    {"tuple patterns", "let ", "(", "x", ",)", " = loop {};", false},
-    {"reference patterns", "let ", "& ", "x", "", " = loop {};", false},
-    {"+ chain", "1", " + 1", "", "", "", true},
-    {"method chain", "x", ".f()", "", "", "", true},
-    {"else-if chain", "", "if c { 1 } else ", "{ 2 }", "", "", true},
-    {"? chain", "x", "?", "", "", "", true},
-};
+using testing::kShapeItemStart;
+using testing::kShapes;
+using testing::Shape;
 
 struct Lexed {
   token::SourceMap map;
@@ -95,9 +52,7 @@ Lexed lex(const std::string& text) {
   return out;
 }
 
-Lexed lex_shape(const Shape& shape, uint32_t n) {
-  return lex(kItemStart + shape.body(n) + kItemEnd);
-}
+Lexed lex_shape(const Shape& shape, uint32_t n) { return lex(testing::shape_item(shape, n)); }
 
 bool report() {
   const char* v = std::getenv("CM_STACK_REPORT");
@@ -150,7 +105,7 @@ TEST(Limits, DeepestInputExpandsAndOneLevelMoreIsTheNestingError) {
     SCOPED_TRACE(shape.name);
     const uint32_t limit = shape.is_chain ? syntax::kMaxTreeDepth : syntax::kMaxDepth;
     const std::string message = "nesting exceeds the limit of " + std::to_string(limit) + " levels";
-    const size_t first_unit = sizeof(kItemStart) - 1 + std::string(shape.before).size();
+    const size_t first_unit = sizeof(kShapeItemStart) - 1 + std::string(shape.before).size();
     const size_t unit = std::string(shape.unit).size();
 
     // Past the limit, the error is at the unit that crosses it: the units
@@ -182,52 +137,6 @@ TEST(Limits, DeepestInputExpandsAndOneLevelMoreIsTheNestingError) {
       std::printf("%-18s %8u %12zu %10.0f\n", shape.name, deepest, ok.stack,
                   static_cast<double>(ok.stack) / deepest);
     }
-  }
-}
-
-// The stack of each phase for one input.
-struct Phases {
-  size_t parse = 0;
-  size_t print = 0;
-  size_t visit = 0;
-  size_t free = 0;
-};
-
-Phases measure_phases(StackMeter& meter, const Lexed& lexed) {
-  Phases out;
-  std::optional<syntax::File> file;
-  out.parse = meter.measure([&] {
-    Result<syntax::File> parsed =
-        syntax::parse_all<syntax::File>(lexed.tokens, &syntax::parse_file);
-    if (parsed.ok()) file.emplace(std::move(*parsed));
-  });
-  EXPECT_TRUE(file.has_value());
-  if (!file) return out;
-  out.print = meter.measure([&] { (void)syntax::to_tokens(*file); });
-  out.visit = meter.measure([&] {
-    syntax::VisitorMut walk;
-    walk.visit_file(*file);
-  });
-  out.free = meter.measure([&] { file.reset(); });
-  return out;
-}
-
-TEST(StackUsage, ReportPerLevel) {
-  if (!report()) GTEST_SKIP() << "CM_STACK_REPORT=1 prints the table";
-  StackMeter meter(size_t{64} << 20);
-  constexpr uint32_t kLow = 50;
-  constexpr uint32_t kHigh = 550;
-  std::printf("%-18s %7s %7s %7s %7s   (bytes per level or link, %u to %u)\n", "shape", "parse",
-              "print", "visit", "free", kLow, kHigh);
-  for (const Shape& shape : kShapes) {
-    Phases low = measure_phases(meter, lex_shape(shape, kLow));
-    Phases high = measure_phases(meter, lex_shape(shape, kHigh));
-    auto slope = [](size_t a, size_t b) {
-      return b > a ? static_cast<double>(b - a) / (kHigh - kLow) : 0.0;
-    };
-    std::printf("%-18s %7.0f %7.0f %7.0f %7.0f\n", shape.name, slope(low.parse, high.parse),
-                slope(low.print, high.print), slope(low.visit, high.visit),
-                slope(low.free, high.free));
   }
 }
 

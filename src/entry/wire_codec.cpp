@@ -79,7 +79,7 @@ Result<TokenStream> decode(const CmWireStream& wire) {
         break;
       case CM_TOK_LITERAL: {
         std::optional<LitKind> kind = token::literal_kind(t_text);
-        if (!kind) return malformed("bad literal `" + std::string(t_text) + "`", i);
+        if (!kind || t.flags != 0) return malformed("bad literal `" + std::string(t_text) + "`", i);
         sink.push_literal(t_text, *kind, span);
         break;
       }

@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "src/entry/wire_notation.h"
+#include "src/testing/wire_notation.h"
 
 namespace cm::entry {
 namespace {
 
 using token::LitKind;
 using token::TokenStream;
-using wire_notation::dump;
-using wire_notation::records;
-using wire_notation::Wire;
+using testing::wire_notation::dump;
+using testing::wire_notation::records;
+using testing::wire_notation::Wire;
 
 // Owns what encode allocated.
 struct Encoded {
   CmWireOut out{};
   ~Encoded() { release(&out); }
-  std::string dump() const { return wire_notation::dump(out.stream); }
+  std::string dump() const { return testing::wire_notation::dump(out.stream); }
 };
 
 TokenStream decode_ok(const Wire& wire) {
@@ -106,6 +106,13 @@ TEST(WireCodec, DecodeRejectsMalformedRecords) {
   empty_ident.tokens[0].text_len = 0;
   Wire bad_delimiter = records("( )");
   bad_delimiter.tokens[0].flags = 4;
+  // Flags other than the kind's own: the adapter sets none of them.
+  Wire ident_flag = records("x");
+  ident_flag.tokens[0].flags = CM_FLAG_RAW | 2;
+  Wire punct_flag = records(";");
+  punct_flag.tokens[0].flags = 2;
+  Wire literal_flag = records("1");
+  literal_flag.tokens[0].flags = 1;
   const Case kCases[] = {
       {"text out of range", text_out_of_range, "text out of range at record 0"},
       {"two-character punct", long_punct, "bad punctuation at record 0"},
@@ -119,6 +126,9 @@ TEST(WireCodec, DecodeRejectsMalformedRecords) {
       {"mismatched close", records("( ]"), "unbalanced delimiter at record 1"},
       {"unclosed group", records("( ( )"), "unclosed group at record 3"},
       {"bad delimiter", bad_delimiter, "bad delimiter at record 0"},
+      {"unknown identifier flag", ident_flag, "bad identifier at record 0"},
+      {"unknown punctuation flag", punct_flag, "bad punctuation at record 0"},
+      {"flag on a literal", literal_flag, "bad literal `1` at record 0"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

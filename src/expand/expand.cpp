@@ -1,32 +1,42 @@
 #include "src/expand/expand.h"
 
+#include <string>
+#include <vector>
+
 #include "src/expand/block.h"
 #include "src/expand/context.h"
 #include "src/expand/lint.h"
 #include "src/expand/sig.h"
+#include "src/quote/quote.h"
 #include "src/receiver/receiver.h"
 #include "src/syntax/parse.h"
+#include "src/syntax/print.h"
 #include "src/verbatim/verbatim.h"
 
 namespace cm::expand {
 
+using syntax::Attribute;
 using syntax::Box;
 using syntax::dyn_cast;
 using syntax::Item;
 using syntax::ItemFn;
+using token::Span;
+using token::TokenSink;
+using token::TokenStream;
+using token::TokenTreeRef;
 
 namespace {
 
-Status append_attribute(std::vector<syntax::Attribute>& attrs, Result<syntax::Attribute> attr) {
+Status append_attribute(std::vector<Attribute>& attrs, Result<Attribute> attr) {
   if (!attr.ok()) return std::move(attr).error();
   attrs.push_back(std::move(*attr));
   return ok_status();
 }
 
 // `#[must_use]` at the call site: the node the parser makes of it.
-syntax::Attribute must_use() {
-  token::Span span = token::Span::call_site();
-  syntax::Attribute attr;
+Attribute must_use() {
+  Span span = Span::call_site();
+  Attribute attr;
   attr.pound = syntax::Punct{'#', token::Spacing::Alone, span};
   attr.bracket = syntax::Delim::make(token::Delimiter::Bracket, span);
   syntax::PathSegment segment;
@@ -35,79 +45,398 @@ syntax::Attribute must_use() {
   return attr;
 }
 
-Status expand_trait(syntax::ItemTrait& item, FutureTraits traits, const token::Host& host) {
-  Context context = Context::make_trait(item);
-  for (Box<Item>& member : item.items) {
-    auto* fn = dyn_cast<ItemFn>(member.get());
-    if (fn == nullptr || !fn->sig.async_token) continue;
-    bool has_self = receiver::has_self_in_sig(fn->sig);
-    fn->attrs.push_back(must_use());
-    bool has_default = fn->block != nullptr;
-    if (has_default) {
-      // The body is asked even when the signature already answered.
-      has_self = receiver::has_self_in_block(*fn->block) || has_self;
-      CM_TRY_STATUS(transform_block(context, fn->sig, *fn->block, host));
-      CM_TRY_STATUS(append_attribute(fn->attrs, lint_suppress_with_body()));
-    } else {
-      CM_TRY_STATUS(append_attribute(fn->attrs, lint_suppress_without_body()));
+// One version of a method: its future's auto traits, and the cfg predicate
+// under which it is the one compiled (none: always). The versions of a
+// method exclude each other and together cover every configuration.
+struct Variant {
+  TokenStream predicate;
+  FutureTraits traits;
+};
+using Variants = std::vector<Variant>;
+
+FutureTraits traits_of(const args::Args& args) {
+  FutureTraits traits;
+  traits.send = !args.not_send;
+  traits.sync = args.sync;
+  return traits;
+}
+
+void push_predicate(TokenSink& out, const char* op, const TokenStream& inner, Span span) {
+  out.push_ident(op, span);
+  out.open(token::Delimiter::Parenthesis, span);
+  out.append(inner);
+  out.close();
+}
+
+// `not(P)`, and `all(A, B)` of two predicates either of which may be none.
+TokenStream not_predicate(const TokenStream& p, Span span) {
+  TokenSink out;
+  push_predicate(out, "not", p, span);
+  return out.finish();
+}
+
+TokenStream all_predicate(const TokenStream& a, const TokenStream& b, Span span) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  TokenSink both;
+  both.append(a);
+  both.push_punct(',', token::Spacing::Alone, span);
+  both.append(b);
+  TokenSink out;
+  push_predicate(out, "all", both.finish(), span);
+  return out.finish();
+}
+
+// The versions arguments ask for: one, or, for `?Send if P`, not `Send`
+// where P holds and `Send` where it does not.
+Variants variants_of(const args::Args& args, Span span) {
+  if (!args.conditional()) return {Variant{TokenStream(), traits_of(args)}};
+  FutureTraits not_send;
+  not_send.send = false;
+  return {Variant{args.not_send_if, not_send},
+          Variant{not_predicate(args.not_send_if, span), traits_of(args)}};
+}
+
+// `when` holds: the versions of `then`; elsewhere those of `otherwise`.
+Variants under(const TokenStream& when, const Variants& then, const Variants& otherwise,
+               Span span) {
+  Variants out;
+  for (const Variant& v : then) out.push_back({all_predicate(when, v.predicate, span), v.traits});
+  TokenStream unless = not_predicate(when, span);
+  for (const Variant& v : otherwise) {
+    out.push_back({all_predicate(unless, v.predicate, span), v.traits});
+  }
+  return out;
+}
+
+bool is_marker_path(const syntax::Path& path) {
+  return !path.segments.empty() && path.segments.back().ident.is("corvelmanta");
+}
+
+Span attribute_end(const Attribute& attr) { return attr.bracket.close; }
+
+// `#[cfg_attr(PREDICATE, ATTR, ...)]` split at its top-level commas.
+struct CfgAttr {
+  TokenStream predicate;
+  std::vector<TokenStream> attrs;
+};
+
+std::optional<CfgAttr> split_cfg_attr(const Attribute& attr) {
+  const syntax::Path& path = attr.path;
+  if (path.leading_colon || path.segments.size() != 1 || !path.segments[0].ident.is("cfg_attr") ||
+      attr.args.kind != syntax::AttrArgs::Kind::Delimited) {
+    return std::nullopt;
+  }
+  const TokenStream& tokens = attr.args.tokens;
+  std::vector<TokenStream> parts;
+  uint32_t start = tokens.begin_index();
+  for (TokenTreeRef tree : tokens) {
+    if (tree.is_punct() && tree.entry().ch == ',') {
+      parts.emplace_back(tokens.shared_buffer(), start, tree.index());
+      start = tree.end_index();
     }
-    CM_TRY_STATUS(transform_sig(context, fn->sig, has_self, has_default, traits, host));
+  }
+  if (start < tokens.end_index()) parts.emplace_back(tokens.shared_buffer(), start, tokens.end_index());
+  if (parts.size() < 2) return std::nullopt;
+  CfgAttr out;
+  out.predicate = parts[0];
+  out.attrs.assign(parts.begin() + 1, parts.end());
+  return out;
+}
+
+// The marker among the attributes of a `cfg_attr`: `corvelmanta(..)` or
+// `a::corvelmanta(..)`; its arguments in `args`.
+bool is_marker_tokens(const TokenStream& attr, TokenStream& args) {
+  std::optional<TokenTreeRef> ident;
+  std::optional<TokenTreeRef> group;
+  for (TokenTreeRef tree : attr) {
+    if (group) return false;  // tokens after the arguments
+    if (tree.is_group()) {
+      group = tree;
+    } else if (tree.is_ident()) {
+      ident = tree;
+    }
+  }
+  if (!ident || ident->text() != "corvelmanta" || ident->entry().flags != 0) return false;
+  if (group) {
+    if (group->delimiter() != token::Delimiter::Parenthesis) return false;
+    args = group->stream();
+  } else {
+    args = TokenStream();
+  }
+  return true;
+}
+
+// The versions of one method from its markers, which are removed: none
+// keeps the item's; `#[corvelmanta(X)]` gives X's; `#[cfg_attr(P,
+// corvelmanta(X))]` gives X's where P holds and what was there before
+// elsewhere. `*had_marker` says whether there was one.
+Result<Variants> method_variants(std::vector<Attribute>& attrs, const Variants& item,
+                                 bool* had_marker) {
+  Variants variants = item;
+  bool direct = false;
+  bool any_not_send = false;
+  bool any_sync = false;
+  *had_marker = false;
+  std::vector<Attribute> kept;
+  for (Attribute& attr : attrs) {
+    if (attr.is_inner()) {
+      kept.push_back(std::move(attr));
+      continue;
+    }
+    if (is_marker_path(attr.path)) {
+      TokenStream tokens = attr.args.kind == syntax::AttrArgs::Kind::Delimited ? attr.args.tokens
+                                                                              : TokenStream();
+      if (attr.args.kind == syntax::AttrArgs::Kind::Delimited &&
+          attr.args.delim.delimiter != token::Delimiter::Parenthesis) {
+        tokens = TokenStream();
+      }
+      CM_TRY(args::Args args, args::parse_marker_args(tokens, attr.pound.span, attribute_end(attr)));
+      if ((args.not_send && any_sync) || (args.sync && any_not_send)) {
+        return Error::user(
+            "`?Send` and `Sync` contradict each other: a `Sync` future of this macro is `Send` too",
+            attr.pound.span, attribute_end(attr));
+      }
+      if (direct) {
+        return Error::user("a method takes one #[corvelmanta(..)] marker", attr.pound.span,
+                           attribute_end(attr));
+      }
+      any_not_send = any_not_send || args.not_send;
+      any_sync = any_sync || args.sync;
+      variants = variants_of(args, attr.pound.span);
+      direct = true;
+      *had_marker = true;
+      continue;
+    }
+    std::optional<CfgAttr> cfg_attr = split_cfg_attr(attr);
+    if (!cfg_attr) {
+      kept.push_back(std::move(attr));
+      continue;
+    }
+    std::vector<TokenStream> others;
+    bool found = false;
+    for (const TokenStream& part : cfg_attr->attrs) {
+      TokenStream marker_args;
+      if (!is_marker_tokens(part, marker_args)) {
+        others.push_back(part);
+        continue;
+      }
+      if (found) {
+        return Error::user("a method takes one #[corvelmanta(..)] marker", attr.pound.span,
+                           attribute_end(attr));
+      }
+      found = true;
+      CM_TRY_STATUS(args::check_cfg_predicate(cfg_attr->predicate));
+      CM_TRY(args::Args args,
+             args::parse_marker_args(marker_args, attr.pound.span, attribute_end(attr)));
+      variants = under(cfg_attr->predicate, variants_of(args, attr.pound.span), variants,
+                       attr.pound.span);
+      *had_marker = true;
+    }
+    if (!found) {
+      kept.push_back(std::move(attr));
+      continue;
+    }
+    if (others.empty()) continue;
+    // The attributes that stand beside the marker keep their `cfg_attr`.
+    TokenSink args;
+    args.append(cfg_attr->predicate);
+    for (const TokenStream& other : others) {
+      args.push_punct(',', token::Spacing::Alone, attr.pound.span);
+      args.append(other);
+    }
+    attr.args.tokens = args.finish();
+    kept.push_back(std::move(attr));
+  }
+  attrs = std::move(kept);
+  return variants;
+}
+
+Status expand_trait_fn(Context context, ItemFn& fn, FutureTraits traits, const token::Host& host) {
+  bool has_self = receiver::has_self_in_sig(fn.sig);
+  fn.attrs.push_back(must_use());
+  bool has_default = fn.block != nullptr;
+  if (has_default) {
+    // The body is asked even when the signature already answered.
+    has_self = receiver::has_self_in_block(*fn.block) || has_self;
+    CM_TRY_STATUS(transform_block(context, fn.sig, *fn.block, host));
+    CM_TRY_STATUS(append_attribute(fn.attrs, lint_suppress_with_body()));
+  } else {
+    CM_TRY_STATUS(append_attribute(fn.attrs, lint_suppress_without_body()));
+  }
+  return transform_sig(context, fn.sig, has_self, has_default, traits, host);
+}
+
+Status expand_impl_fn(Context context, ItemFn& fn, FutureTraits traits, const token::Host& host) {
+  // In an impl, `Self` outlives the future only where the signature
+  // mentions it: a future holds values of `Self` only through its
+  // parameters, and the trait's declaration, which the impl must not ask
+  // more than, sees only the signature.
+  bool has_self = receiver::has_self_in_sig(fn.sig);
+  CM_TRY_STATUS(transform_block(context, fn.sig, *fn.block, host));
+  CM_TRY_STATUS(transform_sig(context, fn.sig, has_self, false, traits, host));
+  return append_attribute(fn.attrs, lint_suppress_with_body());
+}
+
+// A body-less `async fn` of an impl block, which the parser held as
+// tokens: the rewritten tokens.
+Result<TokenStream> expand_verbatim_fn(verbatim::VerbatimFn& fn, Context context,
+                                       FutureTraits traits, const token::Host& host) {
+  bool has_self = receiver::has_self_in_sig(fn.signature);
+  CM_TRY_STATUS(transform_sig(context, fn.signature, has_self, false, traits, host));
+  CM_TRY_STATUS(append_attribute(fn.attributes, lint_suppress_with_body()));
+  TokenSink out;
+  verbatim::print(fn, out);
+  return out.finish();
+}
+
+// `#[cfg(PREDICATE)]` at `span`, parsed.
+Result<Attribute> cfg_attribute(const TokenStream& predicate, Span span) {
+  TokenStream tokens = quote::quote(span, "#[cfg($0)]", {predicate});
+  return quote::parse_generated(tokens, &syntax::parse_outer_attribute);
+}
+
+// Independent copies of one member of the item, read again from its tokens
+// inside an item of the same kind, so that each version can be rewritten on
+// its own.
+Result<Box<Item>> copy_member(const Item& member, bool in_trait) {
+  TokenStream item = syntax::to_tokens(member);
+  Span span = Span::call_site();
+  if (in_trait) {
+    CM_TRY(Box<syntax::ItemTrait> copy,
+           quote::parse_generated(quote::quote(span, "trait __Copy { $0 }", {item}),
+                                  &syntax::parse_item_trait));
+    return std::move(copy->items[0]);
+  }
+  CM_TRY(Box<syntax::ItemImpl> copy,
+         quote::parse_generated(quote::quote(span, "impl __Copy for __Copy { $0 }", {item}),
+                                &syntax::parse_item_impl));
+  return std::move(copy->items[0]);
+}
+
+// The error of a marker on anything but an `async fn`.
+Status marker_misplaced(const std::vector<Attribute>& attrs) {
+  for (const Attribute& attr : attrs) {
+    TokenStream ignored;
+    bool marker = is_marker_path(attr.path);
+    if (std::optional<CfgAttr> cfg_attr = split_cfg_attr(attr)) {
+      for (const TokenStream& part : cfg_attr->attrs) marker = marker || is_marker_tokens(part, ignored);
+    }
+    if (marker && !attr.is_inner()) {
+      return Error::user("#[corvelmanta(..)] on a method applies to an `async fn` only",
+                         attr.pound.span, attribute_end(attr));
+    }
   }
   return ok_status();
 }
 
-// A body-less function of an impl block, held as tokens: rewritten when it
-// parses as one and is `async`, left alone otherwise.
-Status expand_verbatim(syntax::ItemVerbatim& item, Context context, FutureTraits traits,
-                       const token::Host& host) {
-  token::TokenStream tokens = item.tokens;
-  Result<verbatim::VerbatimFn> parsed = syntax::parse_all(tokens, &verbatim::parse_verbatim_fn);
-  if (!parsed.ok() || !parsed->signature.async_token) return ok_status();
-  verbatim::VerbatimFn& fn = *parsed;
-  bool has_self = receiver::has_self_in_sig(fn.signature);
-  CM_TRY_STATUS(transform_sig(context, fn.signature, has_self, false, traits, host));
-  CM_TRY_STATUS(append_attribute(fn.attributes, lint_suppress_with_body()));
-  token::TokenSink out;
-  verbatim::print(fn, out);
-  item.tokens = out.finish();
-  return ok_status();
-}
+// Rewrites every `async fn` among `members` under the versions its markers
+// and the item's arguments ask for; a method with several versions is
+// written once for each, under its `#[cfg(..)]`.
+class MemberRewriter {
+ public:
+  MemberRewriter(Context context, const Variants& item, bool in_trait, const token::Host& host)
+      : context_(context), item_(item), in_trait_(in_trait), host_(host) {}
 
-Status expand_impl(syntax::ItemImpl& item, FutureTraits traits, const token::Host& host) {
+  Status run(std::vector<Box<Item>>& members) {
+    std::vector<Box<Item>> out;
+    out.reserve(members.size());
+    for (Box<Item>& member : members) CM_TRY_STATUS(member_versions(std::move(member), out));
+    members = std::move(out);
+    return ok_status();
+  }
+
+ private:
+  Status member_versions(Box<Item> member, std::vector<Box<Item>>& out) {
+    if (auto* verbatim_item = dyn_cast<syntax::ItemVerbatim>(member.get())) {
+      return verbatim_versions(std::move(member), *verbatim_item, out);
+    }
+    auto* fn = dyn_cast<ItemFn>(member.get());
+    bool is_async = fn != nullptr && fn->sig.async_token && (in_trait_ || fn->block);
+    if (!is_async) {
+      CM_TRY_STATUS(marker_misplaced(member->attrs));
+      out.push_back(std::move(member));
+      return ok_status();
+    }
+    bool had_marker = false;
+    CM_TRY(Variants variants, method_variants(fn->attrs, item_, &had_marker));
+    if (variants.size() == 1) {
+      CM_TRY_STATUS(rewrite(*fn, variants[0].traits));
+      out.push_back(std::move(member));
+      return ok_status();
+    }
+    for (const Variant& v : variants) {
+      CM_TRY(Box<Item> copy, copy_member(*member, in_trait_));
+      auto& copy_fn = syntax::cast<ItemFn>(*copy);
+      CM_TRY(Attribute cfg, cfg_attribute(v.predicate, copy_fn.sig.fn_token.span));
+      copy_fn.attrs.insert(copy_fn.attrs.begin(), std::move(cfg));
+      CM_TRY_STATUS(rewrite(copy_fn, v.traits));
+      out.push_back(std::move(copy));
+    }
+    return ok_status();
+  }
+
+  Status rewrite(ItemFn& fn, FutureTraits traits) {
+    if (in_trait_) return expand_trait_fn(context_, fn, traits, host_);
+    return expand_impl_fn(context_, fn, traits, host_);
+  }
+
+  // A body-less function of an impl block, held as tokens: rewritten when it
+  // parses as one and is `async`, left alone otherwise.
+  Status verbatim_versions(Box<Item> member, syntax::ItemVerbatim& item,
+                           std::vector<Box<Item>>& out) {
+    Result<verbatim::VerbatimFn> parsed =
+        syntax::parse_all(item.tokens, &verbatim::parse_verbatim_fn);
+    if (!parsed.ok() || !parsed->signature.async_token) {
+      if (parsed.ok()) CM_TRY_STATUS(marker_misplaced(parsed->attributes));
+      out.push_back(std::move(member));
+      return ok_status();
+    }
+    bool had_marker = false;
+    CM_TRY(Variants variants, method_variants(parsed->attributes, item_, &had_marker));
+    if (variants.size() == 1) {
+      CM_TRY(item.tokens, expand_verbatim_fn(*parsed, context_, variants[0].traits, host_));
+      out.push_back(std::move(member));
+      return ok_status();
+    }
+    TokenSink without_markers;
+    verbatim::print(*parsed, without_markers);
+    TokenStream source = without_markers.finish();
+    for (const Variant& v : variants) {
+      CM_TRY(verbatim::VerbatimFn copy, syntax::parse_all(source, &verbatim::parse_verbatim_fn));
+      CM_TRY(Attribute cfg, cfg_attribute(v.predicate, copy.signature.fn_token.span));
+      copy.attributes.insert(copy.attributes.begin(), std::move(cfg));
+      auto version = syntax::make_box<syntax::ItemVerbatim>();
+      CM_TRY(version->tokens, expand_verbatim_fn(copy, context_, v.traits, host_));
+      out.push_back(std::move(version));
+    }
+    return ok_status();
+  }
+
+  Context context_;
+  const Variants& item_;
+  bool in_trait_;
+  const token::Host& host_;
+};
+
+}  // namespace
+
+Status expand(annotated::Item& item, const args::Args& args, const token::Host& host) {
+  Variants variants = variants_of(args, Span::call_site());
+  if (item.kind == annotated::Item::Kind::Trait) {
+    Context context = Context::make_trait(*item.trait_item);
+    return MemberRewriter(context, variants, true, host).run(item.trait_item->items);
+  }
+  syntax::ItemImpl& impl = *item.impl_item;
   NameSet names;
-  for (const Box<Item>& member : item.items) {
+  for (const Box<Item>& member : impl.items) {
     const auto* ty = dyn_cast<syntax::ItemType>(member.get());
     if (ty != nullptr && ty->ty && ty->ty->kind == syntax::TypeKind::ImplTrait) {
       names.insert(ty->ident.text);
     }
   }
-  Context context = Context::make_impl(item, names);
-  for (Box<Item>& member : item.items) {
-    if (auto* verbatim_item = dyn_cast<syntax::ItemVerbatim>(member.get())) {
-      CM_TRY_STATUS(expand_verbatim(*verbatim_item, context, traits, host));
-      continue;
-    }
-    auto* fn = dyn_cast<ItemFn>(member.get());
-    if (fn == nullptr || !fn->sig.async_token || !fn->block) continue;
-    // In an impl, `Self` outlives the future only where the signature
-    // mentions it: a future holds values of `Self` only through its
-    // parameters, and the trait's declaration, which the impl must not ask
-    // more than, sees only the signature.
-    bool has_self = receiver::has_self_in_sig(fn->sig);
-    CM_TRY_STATUS(transform_block(context, fn->sig, *fn->block, host));
-    CM_TRY_STATUS(transform_sig(context, fn->sig, has_self, false, traits, host));
-    CM_TRY_STATUS(append_attribute(fn->attrs, lint_suppress_with_body()));
-  }
-  return ok_status();
-}
-
-}  // namespace
-
-Status expand(annotated::Item& item, bool not_send, const token::Host& host) {
-  FutureTraits traits;
-  traits.send = !not_send;
-  if (item.kind == annotated::Item::Kind::Trait) return expand_trait(*item.trait_item, traits, host);
-  return expand_impl(*item.impl_item, traits, host);
+  Context context = Context::make_impl(impl, names);
+  return MemberRewriter(context, variants, false, host).run(impl.items);
 }
 
 }  // namespace cm::expand

@@ -29,7 +29,9 @@ std::string expanded(const std::string& source, bool not_send = false) {
   auto f = testing::fixture(source);
   std::optional<annotated::Item> item = f->parse(&annotated::parse_annotated_item);
   if (!item) return "parse error: " + f->error;
-  Status status = expand(*item, not_send, f->lexed.map);
+  args::Args args;
+  args.not_send = not_send;
+  Status status = expand(*item, args, f->lexed.map);
   if (!status.ok()) return "expand error: " + status.error().message;
   token::TokenSink out;
   annotated::print(*item, out);
@@ -185,7 +187,7 @@ TEST(Expand, VerbatimThatIsNotAFunctionStaysAsItIs) {
   Result<annotated::Item> item = syntax::parse_all(tokens, &annotated::parse_annotated_item);
   ASSERT_TRUE(item.ok()) << item.error().message;
   token::NoJoinHost host;
-  ASSERT_TRUE(expand(*item, false, host).ok());
+  ASSERT_TRUE(expand(*item, args::Args{}, host).ok());
   token::TokenSink out;
   annotated::print(*item, out);
   EXPECT_TRUE(token::same_tokens(out.finish(), tokens));

@@ -1,7 +1,5 @@
 #include "src/quote/quote.h"
 
-#include <cassert>
-
 namespace cm::quote {
 namespace {
 
@@ -60,7 +58,7 @@ void quote_into(TokenSink& out, Span span, std::string_view tmpl,
       size_t j = i + 1;
       size_t index = 0;
       while (j < tmpl.size() && is_digit(tmpl[j])) index = index * 10 + (tmpl[j++] - '0');
-      assert(j > i + 1 && index < values.size());
+      CM_CHECK(j > i + 1 && index < values.size(), "a template names a value it was not given");
       splice(out, *(values.begin() + index));
       i = j;
     } else if (is_ident_start(c)) {

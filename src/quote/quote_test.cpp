@@ -32,5 +32,14 @@ TEST(Quote, SplicedValueDoesNotGlueToTheTemplate) {
   EXPECT_TRUE(parsed.ok()) << parsed.error().message;
 }
 
+// A template is the engine's own text: one that names a value it was not
+// given, or closes a group it did not open, is a bug, an internal failure.
+TEST(Quote, MalformedTemplatesAreInternalFailures) {
+  TokenStream one = joint_rest_pattern();
+  EXPECT_THROW((void)quote(Span(), "f($1)", {one}), InternalFailure);
+  EXPECT_THROW((void)quote(Span(), "f($)", {one}), InternalFailure);
+  EXPECT_THROW((void)quote(Span(), "f())", {}), InternalFailure);
+}
+
 }  // namespace
 }  // namespace cm::quote

@@ -1,12 +1,10 @@
 #include "src/syntax/cursor.h"
 
-#include <cassert>
-
 namespace cm::syntax {
 
 Op Op::make(std::string_view text, Span span) {
   Op op;
-  assert(!text.empty() && text.size() <= 3);
+  CM_CHECK(!text.empty() && text.size() <= 3, "an operator of no or more than three marks");
   op.len = static_cast<uint8_t>(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     op.chars[i] = Punct{text[i], i + 1 < text.size() ? Spacing::Joint : Spacing::Alone, span};
@@ -44,40 +42,41 @@ bool Cursor::peek_op(std::string_view op) const {
 }
 
 Ident Cursor::bump_ident() {
-  assert(peek_ident());
+  CM_CHECK(peek_ident(), "the parser took an identifier where there is none");
   const TokenEntry& e = entries_[pos_++];
   return Ident{std::string(text(e)), e.span, e.flags != 0};
 }
 
 Punct Cursor::bump_punct() {
-  assert(!at_end() && entries_[pos_].kind == TokenKind::Punct);
+  CM_CHECK(!at_end() && entries_[pos_].kind == TokenKind::Punct,
+           "the parser took punctuation where there is none");
   const TokenEntry& e = entries_[pos_++];
   return Punct{e.ch, e.flags != 0 ? Spacing::Joint : Spacing::Alone, e.span};
 }
 
 Op Cursor::bump_op(uint32_t chars) {
   Op op;
-  assert(chars >= 1 && chars <= 3);
+  CM_CHECK(chars >= 1 && chars <= 3, "an operator of no or more than three marks");
   op.len = static_cast<uint8_t>(chars);
   for (uint32_t i = 0; i < chars; ++i) op.chars[i] = bump_punct();
   return op;
 }
 
 Lifetime Cursor::bump_lifetime() {
-  assert(peek_lifetime());
+  CM_CHECK(peek_lifetime(), "the parser took a lifetime where there is none");
   Punct apostrophe = bump_punct();
   Ident ident = bump_ident();
   return Lifetime{apostrophe, std::move(ident)};
 }
 
 Literal Cursor::bump_literal() {
-  assert(peek_literal());
+  CM_CHECK(peek_literal(), "the parser took a literal where there is none");
   const TokenEntry& e = entries_[pos_++];
   return Literal{std::string(text(e)), static_cast<token::LitKind>(e.flags), e.span};
 }
 
 Delim Cursor::bump_group(Cursor* content) {
-  assert(peek_any_group());
+  CM_CHECK(peek_any_group(), "the parser took a group where there is none");
   const TokenEntry& open = entries_[pos_];
   const TokenEntry& close = entries_[open.a];
   Delim delim{static_cast<Delimiter>(open.flags), open.span, close.span};

@@ -11,10 +11,11 @@
 #ifndef CORVELMANTA_TOKEN_RESULT_H_
 #define CORVELMANTA_TOKEN_RESULT_H_
 
-#include <string>
-#include <utility>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "src/token/span.h"
 
@@ -81,6 +82,20 @@ class [[nodiscard]] Result {
   bool has_value_ = false;
 };
 
+// A broken invariant where no Result can carry the error out: a token sink
+// asked to close a group it never opened, a cursor asked to consume a token
+// that is not there, a template naming a value it was not given. Thrown by
+// CM_CHECK, and caught with every other exception by the extern "C" entry
+// (src/entry/engine.cpp), which reports it as an internal error: the
+// compiler shows a failed macro and goes on with the crate. Nothing the
+// input does throws it; only a bug in the engine's own code does.
+class InternalFailure : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+[[noreturn]] inline void internal_failure(const char* what) { throw InternalFailure(what); }
+
 struct Unit {};
 // The result of a fallible step that produces nothing.
 using Status = Result<Unit>;
@@ -106,6 +121,13 @@ inline Status ok_status() { return Unit{}; }
   do {                                 \
     auto tmp = (expr);                 \
     if (!tmp.ok()) return std::move(tmp).error(); \
+  } while (0)
+
+// CM_CHECK(condition, what): an internal failure with the message `what`
+// unless `condition` holds.
+#define CM_CHECK(condition, what)                      \
+  do {                                                 \
+    if (!(condition)) ::cm::internal_failure(what);    \
   } while (0)
 
 #endif  // CORVELMANTA_TOKEN_RESULT_H_

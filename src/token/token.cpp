@@ -1,7 +1,8 @@
 #include "src/token/token.h"
 
 #include <algorithm>
-#include <cassert>
+
+#include "src/token/result.h"
 
 namespace cm::token {
 namespace {
@@ -179,7 +180,7 @@ void TokenSink::open(Delimiter delimiter, Span group_span) {
 }
 
 void TokenSink::close(Span close_span) {
-  assert(!open_.empty());
+  CM_CHECK(!open_.empty(), "a token sink closed a group it had not opened");
   TokenBuffer& b = *buffer_;
   uint32_t open_index = open_.back();
   open_.pop_back();
@@ -229,7 +230,7 @@ void TokenSink::append_tree(const TokenTreeRef& tree) {
 }
 
 TokenStream TokenSink::finish() {
-  assert(open_.empty());
+  CM_CHECK(open_.empty(), "a token sink finished with a group still open");
   std::shared_ptr<const TokenBuffer> done = std::move(buffer_);
   buffer_ = std::make_shared<TokenBuffer>();
   uint32_t n = static_cast<uint32_t>(done->entries.size());

@@ -207,7 +207,8 @@ class TokenSink {
   void open(Delimiter delimiter, Span group_span);
   void close(Span close_span);
   // A group with the same span for the whole group and its closing delimiter.
-  void close() { close(open_spans_.back()); }
+  // (With no group open, close(Span) reports the internal failure.)
+  void close() { close(open_spans_.empty() ? Span::call_site() : open_spans_.back()); }
   uint32_t open_depth() const { return static_cast<uint32_t>(open_.size()); }
 
   // Appends every token tree of `stream`, groups whole.

@@ -13,6 +13,17 @@ namespace {
 using testing::Lexed;
 using testing::lex_for_test;
 
+// Closing a group that is not open, or finishing with one open, is a bug of
+// the code building the stream: an internal failure, never a broken stream.
+TEST(TokenSink, UnbalancedGroupsAreInternalFailures) {
+  TokenSink unopened;
+  unopened.push_ident("x", Span());
+  EXPECT_THROW(unopened.close(), InternalFailure);
+  TokenSink unclosed;
+  unclosed.open(Delimiter::Brace, Span());
+  EXPECT_THROW((void)unclosed.finish(), InternalFailure);
+}
+
 // Printing lexed text and lexing the print gives the same tokens.
 TEST(ToString, PrintedTokensLexBackTheSame) {
   struct Case {

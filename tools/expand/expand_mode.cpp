@@ -1,19 +1,24 @@
 #include "tools/expand/expand_mode.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "src/entry/compile_error.h"
 #include "src/entry/entry.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
+#include "src/syntax/visit.h"
 #include "src/token/text/source_map.h"
 #include "tools/expand/files.h"
 
@@ -94,25 +99,57 @@ void print_diagnostic(const token::SourceMap& map, const std::string& message, S
 
 namespace {
 
-struct Expander {
-  token::SourceMap& map;
-  bool failed = false;
+// Expands every item that carries the attribute, wherever an item may
+// stand: in the file and its modules, in blocks (function bodies, `const _:
+// () = { .. }`, closures, any expression), in traits, impls and extern
+// blocks, at any depth. As the compiler does, an item is expanded before
+// what is inside it: annotated items in the macro's output are expanded
+// next. Errors are reported in the order the items come.
+class Expander final : public syntax::VisitorMut {
+ public:
+  explicit Expander(token::SourceMap& map) : map_(map) {}
+  bool failed() const { return failed_; }
 
-  // An error that has no place of its own is the attribute's, from `#` to
-  // `]`, as the compiler reports it.
-  void report(const Error& error, const syntax::Attribute& attr) {
-    Span first = error.first.is_call_site() ? attr.pound.span : error.first;
-    Span last = error.last.is_call_site() ? attr.bracket.close : error.last;
-    print_diagnostic(map, error.message, first, last);
-    failed = true;
+  void visit_file(syntax::File& node) override { expand_items(node.items); }
+  void visit_item_mod(syntax::ItemMod& node) override { walk_then_items(node, &syntax::walk_item_mod); }
+  void visit_item_trait(syntax::ItemTrait& node) override {
+    walk_then_items(node, &syntax::walk_item_trait);
+  }
+  void visit_item_impl(syntax::ItemImpl& node) override {
+    walk_then_items(node, &syntax::walk_item_impl);
+  }
+  void visit_item_foreign_mod(syntax::ItemForeignMod& node) override {
+    walk_then_items(node, &syntax::walk_item_foreign_mod);
+  }
+  void visit_block(syntax::Block& node) override {
+    for (Box<syntax::Stmt>& stmt : node.stmts) {
+      if (auto* item = syntax::dyn_cast<syntax::StmtItem>(stmt.get())) {
+        expand_or_visit(item->item);
+      } else {
+        visit_stmt(*stmt);
+      }
+    }
+  }
+
+ private:
+  // What comes before a node's items (attributes, generics, types, which
+  // may hold blocks), then the items, in source order.
+  template <class Node>
+  void walk_then_items(Node& node, void (*walk)(syntax::VisitorMut&, Node&)) {
+    std::vector<Box<Item>> items = std::move(node.items);
+    node.items.clear();
+    walk(*this, node);
+    node.items = std::move(items);
+    expand_items(node.items);
+  }
+
+  void expand_items(std::vector<Box<Item>>& items) {
+    for (Box<Item>& item : items) expand_or_visit(item);
   }
 
   // Replaces `item` by the macro's output when it carries the attribute;
-  // looks inside inline modules otherwise.
-  void visit(Box<Item>& item) {
-    if (auto* mod = syntax::dyn_cast<syntax::ItemMod>(item.get())) {
-      for (Box<Item>& inner : mod->items) visit(inner);
-    }
+  // looks inside it otherwise.
+  void expand_or_visit(Box<Item>& item) {
     std::vector<syntax::Attribute>& attrs = item->attrs;
     for (size_t i = 0; i < attrs.size(); ++i) {
       if (!is_our_attribute(attrs[i])) continue;
@@ -121,48 +158,97 @@ struct Expander {
       expand(item, attr);
       return;
     }
+    visit_item(*item);
   }
 
   void expand(Box<Item>& item, const syntax::Attribute& attr) {
     token::TokenStream args;
     if (attr.args.kind == syntax::AttrArgs::Kind::Delimited) args = attr.args.tokens;
-    token::TokenStream tokens = syntax::to_tokens(*item);
-    // The compiler's call site is the attribute.
-    Span call_site = attr.pound.span;
-    Result<token::TokenStream> out = entry::expand_invocation(args, tokens, map);
+    Result<token::TokenStream> out = run_macro(args, syntax::to_tokens(*item));
     auto replacement = syntax::make_box<syntax::ItemVerbatim>();
     if (out.ok()) {
-      replacement->tokens = *out;
+      replacement->tokens = expand_output(*out);
     } else {
       report(out.error(), attr);
+      // The compiler's call site is the attribute.
       Error located = out.error();
-      if (located.first.is_call_site()) located.first = call_site;
-      if (located.last.is_call_site()) located.last = call_site;
+      if (located.first.is_call_site()) located.first = attr.pound.span;
+      if (located.last.is_call_site()) located.last = attr.pound.span;
       replacement->tokens = entry::compile_error_tokens(located);
     }
     item = std::move(replacement);
   }
+
+  // The macro as the compiler runs it: a failure of the engine's own (an
+  // exception) is an internal error, as the compiler reports a panic.
+  Result<token::TokenStream> run_macro(const token::TokenStream& args,
+                                       const token::TokenStream& item) {
+    try {
+      return entry::expand_invocation(args, item, map_);
+    } catch (const std::exception& e) {
+      return Error::internal(std::string("corvelmanta: internal error: ") + e.what());
+    }
+  }
+
+  // The output with the annotated items inside it expanded.
+  token::TokenStream expand_output(const token::TokenStream& output) {
+    Result<syntax::File> parsed = syntax::parse_all(output, &syntax::parse_file);
+    if (!parsed.ok()) return output;
+    visit_file(*parsed);
+    return syntax::to_tokens(*parsed);
+  }
+
+  // An error that has no place of its own is the attribute's, from `#` to
+  // `]`, as the compiler reports it.
+  void report(const Error& error, const syntax::Attribute& attr) {
+    Span first = error.first.is_call_site() ? attr.pound.span : error.first;
+    Span last = error.last.is_call_site() ? attr.bracket.close : error.last;
+    print_diagnostic(map_, error.message, first, last);
+    failed_ = true;
+  }
+
+  token::SourceMap& map_;
+  bool failed_ = false;
 };
 
-// `text` through rustfmt, or nothing when rustfmt is not there or fails.
+// `text` through rustfmt, or nothing when rustfmt is not there or fails,
+// which is said on standard error.
 std::optional<std::string> rustfmt(const std::string& text, token::Edition edition) {
   char path[] = "/tmp/corvelmanta-expand-XXXXXX";
   int fd = mkstemp(path);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    std::fprintf(stderr, "warning: no temporary file for rustfmt (%s): the output is not formatted\n",
+                 std::strerror(errno));
+    return std::nullopt;
+  }
   close(fd);
-  std::string command =
-      "rustfmt --edition " + std::string(token::edition_name(edition)) + " --emit stdout 2>/dev/null > " + path;
+  std::string command = "rustfmt --edition " + std::string(token::edition_name(edition)) +
+                        " --emit stdout 2>/dev/null > " + path;
   std::FILE* pipe = popen(command.c_str(), "w");
   if (pipe == nullptr) {
     std::remove(path);
+    std::fprintf(stderr, "warning: cannot run rustfmt: the output is not formatted\n");
     return std::nullopt;
   }
+  // A shell that finds no rustfmt exits before reading: the write must
+  // fail, not kill the tool with SIGPIPE.
+  void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);
   std::fwrite(text.data(), 1, text.size(), pipe);
   int status = pclose(pipe);
+  std::signal(SIGPIPE, previous == SIG_ERR ? SIG_DFL : previous);
   std::string formatted;
   bool read = read_file(path, &formatted);
   std::remove(path);
-  if (status != 0 || !read || formatted.empty()) return std::nullopt;
+  // The shell answers 127 for a command it does not find.
+  if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+    std::fprintf(stderr,
+                 "warning: rustfmt is not on the path: the output is not formatted\n");
+    return std::nullopt;
+  }
+  if (status != 0 || !read || formatted.empty()) {
+    std::fprintf(stderr, "warning: rustfmt failed on the output: it is not formatted\n");
+    return std::nullopt;
+  }
   return formatted;
 }
 
@@ -187,8 +273,8 @@ int run_expand(const std::string& file, token::Edition edition, bool no_fmt) {
     print_diagnostic(map, parsed.error().message, parsed.error().first, parsed.error().last);
     return kFailed;
   }
-  Expander expander{map};
-  for (Box<Item>& item : parsed->items) expander.visit(item);
+  Expander expander(map);
+  expander.visit_file(*parsed);
   std::string out = token::to_string(syntax::to_tokens(*parsed));
   out.push_back('\n');
   if (!no_fmt) {
@@ -196,7 +282,7 @@ int run_expand(const std::string& file, token::Edition edition, bool no_fmt) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
-  return expander.failed ? kFailed : kOk;
+  return expander.failed() ? kFailed : kOk;
 }
 
 }  // namespace cm::expand_tool

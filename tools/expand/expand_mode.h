@@ -2,12 +2,16 @@
 // as the compiler would run it.
 //
 // Every item that carries `#[corvelmanta]`, `#[corvelmanta(...)]` or
-// `#[corvelmanta::corvelmanta...]` (in the file or in its inline modules)
-// is handed to the macro: the attribute's arguments, and the item's tokens
-// without that one attribute, its other attributes and doc comments in their
-// places. The file is printed with each such item replaced by the output,
+// `#[corvelmanta::corvelmanta...]`, wherever an item may stand (the file,
+// inline modules, blocks of function bodies and of any expression, traits,
+// impls, extern blocks, at any depth), is handed to the macro: the
+// attribute's arguments, and the item's tokens without that one attribute,
+// its other attributes and doc comments in their places. As the compiler
+// does, an item is expanded before the items inside it, which are found in
+// the macro's output. The file is printed with each such item replaced by the output,
 // formatted by rustfmt when it is on PATH (`no_fmt`: tokens separated by
-// spaces). An item that gave an error is replaced by its compile-error
+// spaces; without rustfmt, or when it fails, a warning on standard error
+// says the output is not formatted). An item that gave an error is replaced by its compile-error
 // tokens, and the error is reported on standard error as the compiler
 // reports it (see print_diagnostic); the exit status is then 1. A file that
 // does not lex or parse is reported the same way, with status 1 and nothing

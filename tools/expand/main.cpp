@@ -3,9 +3,10 @@
 //   corvelmanta-expand [--no-fmt] [--edition 2015|2018|2021|2024] FILE
 //   corvelmanta-expand --tokens [--edition 2015|2018|2021|2024] FILE
 //   corvelmanta-expand --roundtrip [--edition 2015|2018|2021|2024] FILE...
+//   corvelmanta-expand --version | --help
 //
-// Without a mode it prints FILE with every item that carries the attribute
-// replaced by the macro's expansion (see expand_mode.h).
+// Without a mode it prints FILE with every item that carries the attribute,
+// wherever it stands, replaced by the macro's expansion (see expand_mode.h).
 // --tokens lists the lexer's tokens, one a line: kind, text, line:column.
 // The edition (default 2021) decides how the file is lexed. Exit status: 0
 // when the mode succeeded, 1 when the file has an error or an item gave one
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,11 +50,18 @@ struct Options {
   std::string file;
 };
 
+// Set by build.rs and CMakeLists.txt from the package's version.
+#ifndef CORVELMANTA_VERSION
+#error "CORVELMANTA_VERSION must be defined as the package's version"
+#endif
+
 constexpr char kUsageText[] =
     "usage: corvelmanta-expand [--no-fmt] [--edition 2015|2018|2021|2024] FILE\n"
     "       corvelmanta-expand --tokens [--edition E] FILE\n"
     "       corvelmanta-expand --roundtrip [--edition E] FILE...\n"
-    "  (no mode)    print FILE with every #[corvelmanta] item expanded\n"
+    "       corvelmanta-expand --version\n"
+    "  (no mode)    print FILE with every #[corvelmanta] item expanded, wherever\n"
+    "               it stands (in modules, blocks, function bodies, impls)\n"
     "  --no-fmt     print the expansion as tokens, without rustfmt\n"
     "  --tokens     list the tokens of FILE: kind, text, line:column\n"
     "  --roundtrip  check that FILE parses and prints back to its tokens\n"
@@ -72,6 +81,11 @@ std::optional<Options> parse_args(int argc, char** argv, int* status) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsageText, stdout);
+      *status = kOk;
+      return std::nullopt;
+    }
+    if (arg == "--version" || arg == "-V") {
+      std::fputs("corvelmanta-expand " CORVELMANTA_VERSION "\n", stdout);
       *status = kOk;
       return std::nullopt;
     }
@@ -181,9 +195,20 @@ struct MainCall {
   int status;
 };
 
+// A failure of the engine's own that reaches here (an exception) is
+// reported, not left to abort the process.
+int guarded_main(int argc, char** argv) {
+  try {
+    return tool_main(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: corvelmanta-expand: internal error: %s\n", e.what());
+    return kFailed;
+  }
+}
+
 void* run_main(void* arg) {
   MainCall* call = static_cast<MainCall*>(arg);
-  call->status = tool_main(call->argc, call->argv);
+  call->status = guarded_main(call->argc, call->argv);
   return nullptr;
 }
 
@@ -202,5 +227,5 @@ int main(int argc, char** argv) {
     pthread_attr_destroy(&attr);
     return call.status;
   }
-  return tool_main(argc, argv);
+  return guarded_main(argc, argv);
 }

@@ -13,8 +13,8 @@
 // trees: each leaf and group the next id in pre-order, each close its
 // group's id with the close bit. `dump` writes records in the notation with
 // every span spelled out, and a handed-back tree as `#N`.
-#ifndef CORVELMANTA_ENTRY_WIRE_NOTATION_H_
-#define CORVELMANTA_ENTRY_WIRE_NOTATION_H_
+#ifndef CORVELMANTA_TESTING_WIRE_NOTATION_H_
+#define CORVELMANTA_TESTING_WIRE_NOTATION_H_
 
 #include <cstdint>
 #include <string>
@@ -23,7 +23,7 @@
 
 #include "src/entry/wire.h"
 
-namespace cm::entry::wire_notation {
+namespace cm::testing::wire_notation {
 
 struct Wire {
   std::vector<CmWireToken> tokens;
@@ -183,6 +183,6 @@ inline std::string dump(const CmWireStream& wire) {
   return out;
 }
 
-}  // namespace cm::entry::wire_notation
+}  // namespace cm::testing::wire_notation
 
-#endif  // CORVELMANTA_ENTRY_WIRE_NOTATION_H_
+#endif  // CORVELMANTA_TESTING_WIRE_NOTATION_H_
