@@ -542,7 +542,8 @@ CM_NOINLINE Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res,
 }
 
 // Comma-separated expressions up to the end of `in`: call arguments, array
-// and tuple elements after the first.
+// and tuple elements after the first. `closing` names the delimiter that
+// ends them, for errors ("`)`").
 CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& out,
                               const char* closing) {
   while (!in.at_end()) {

@@ -175,6 +175,7 @@ CM_NOINLINE Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> 
 
 // Comma-separated patterns up to the end of `in`: the elements of tuple,
 // tuple-struct and slice patterns. Each may have top-level alternatives.
+// `closing` names the delimiter that ends them, for errors ("`)`").
 CM_NOINLINE Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out,
                             const char* closing) {
   while (!in.at_end()) {
