@@ -1,6 +1,7 @@
 #include "tools/parse_diff/verdict.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,24 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& err_path) {
   int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
+}
+
+// The exit status of child `pid`, which is killed when it runs longer than
+// a parse ever takes (a compiler that hangs on a mutant): it then counts as
+// a compiler that failed.
+int wait_bounded(pid_t pid) {
+  constexpr int kSeconds = 120;
+  int status = 1;
+  for (int waited_ms = 0;; ++waited_ms) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || done < 0) return status;
+    if (waited_ms > kSeconds * 1000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return status;
+    }
+    usleep(1000);
+  }
 }
 
 std::string read_all(const std::string& path) {
@@ -322,8 +341,7 @@ std::vector<Verdict> Reference::run_jobs(std::vector<Job> queue, const std::vect
     // calls from several threads do not take each other's.
     Job job = std::move(running.front());
     running.erase(running.begin());
-    int status = 1;
-    if (job.pid > 0) waitpid(job.pid, &status, 0);
+    int status = job.pid > 0 ? wait_bounded(job.pid) : 1;
     give_slot();
     std::vector<Job> more;
     read_job(job, status, &verdicts, &more);
