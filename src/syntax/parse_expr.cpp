@@ -209,6 +209,19 @@ bool is_block_like(const Expr& e) {
   }
 }
 
+// `()` n trees ahead.
+bool peek_empty_parens(const Cursor& in, uint32_t n) {
+  if (!in.peek_group(Delimiter::Parenthesis, n)) return false;
+  const TokenEntry* open = in.peek_entry(n);
+  return open->a == static_cast<uint32_t>(open - in.stream().buffer().entries.data()) + 1;
+}
+
+// "expected expression, found `let` statement" at the `let` of `e`, a
+// `let` that something other than `&&` follows.
+CM_NOINLINE Error let_not_allowed_at(const ExprLet& e) {
+  return Error::user("expected expression, found `let` statement", e.let_token.span);
+}
+
 // "unexpected `=` after a range" for the assignment operator of `len`
 // characters at the cursor.
 CM_NOINLINE Error range_assignment_error(const Cursor& in, uint8_t len) {
@@ -370,6 +383,7 @@ CM_NOINLINE Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box
   // (`..a = b` is no assignment to `..a`): only a parenthesized one may
   // be assigned to.
   if (lhs->kind == ExprKind::Range) return range_assignment_error(in, op->len);
+  if (lhs->kind == ExprKind::Let) return let_not_allowed_at(cast<ExprLet>(*lhs));
   Res rhs_res = res & kNoStruct;
   if (op->plain_assign) {
     auto e = make_box<ExprAssign>();
@@ -420,6 +434,9 @@ Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, std::vector<Attr
 CM_NOINLINE Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   if (!peek_expr_range_op(in)) return lhs;
+  // A `let` binds its scrutinee tighter than `..`: `let x = a .. b` would
+  // be a range that starts with it, which rustc refuses.
+  if (lhs->kind == ExprKind::Let) return let_not_allowed_at(cast<ExprLet>(*lhs));
   return finish_range(in, depth, res, std::move(lhs));
 }
 
@@ -605,7 +622,8 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
       statement_block = false;
       // Before 2018 `await` is a name like any other.
       if (in.peek_keyword("await") && !in.edition_before(Edition::E2018)) {
-        if (in.edition_at_least(Edition::E2018) && in.peek_group(Delimiter::Parenthesis, 1)) {
+        // `.await()` reads as a call of a method named `await`.
+        if (in.edition_at_least(Edition::E2018) && peek_empty_parens(in, 1)) {
           return error_at(in, "incorrect use of `await`");
         }
         auto a = make_box<ExprAwait>();

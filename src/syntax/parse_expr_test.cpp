@@ -472,6 +472,8 @@ constexpr ErrorCase kErrorCases[] = {
     {"if !let x = 1 {}", false, "expected expression, found `let` statement @ 1:5"},
     {"if a || let x = 1 {}", false, "expected expression, found `let` statement @ 1:9"},
     {"if x == let y = 1 {}", false, "expected expression, found `let` statement @ 1:9"},
+    {"if let x = a .. {}", false, "expected expression, found `let` statement @ 1:4"},
+    {"if let x = a = b {}", false, "expected expression, found `let` statement @ 1:4"},
     {"if let x = 1 && b || c {}", false,
      "`||` operators are not supported in let chain conditions @ 1:19"},
     {"x.f::<T>", false, "unexpected end of input, expected `(` @ 0:0"},

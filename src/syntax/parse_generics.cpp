@@ -353,7 +353,11 @@ Result<Abi> parse_abi(Cursor& in, Depth&) {
   if (!in.peek_keyword("extern")) return expected(in, "`extern`");
   Abi abi;
   abi.extern_token = in.bump_ident();
-  if (peek_string_literal(in)) abi.name = bump_any_literal(in);
+  if (!peek_string_literal(in)) return abi;
+  abi.name = bump_any_literal(in);
+  if (!abi.name->suffix().empty()) {
+    return Error::user("suffixes on string literals are invalid", abi.name->span);
+  }
   return abi;
 }
 

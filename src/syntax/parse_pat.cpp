@@ -218,9 +218,10 @@ CM_NOINLINE Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
   auto p = make_box<PatIdent>();
   if (in.peek_keyword("ref")) p->ref_token = in.bump_ident();
   if (in.peek_keyword("mut")) p->mut_token = in.bump_ident();
-  // `self` binds here as it does in a receiver; rustc reads it as a path,
-  // which no other pass than the parser's takes.
-  if (!peek_name(in) && !in.peek_keyword("self")) return expected_name(in);
+  // `self` alone binds here as it does in a receiver; rustc reads it as a
+  // path, which no other pass than the parser's takes.
+  bool bare = !p->ref_token && !p->mut_token;
+  if (!peek_name(in) && !(bare && in.peek_keyword("self"))) return expected_name(in);
   p->ident = in.bump_ident();
   if (in.peek_punct('@')) {
     p->at = in.bump_punct();

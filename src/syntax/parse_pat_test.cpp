@@ -240,6 +240,7 @@ constexpr ErrorCase kErrors[] = {
     {"true::A", "unexpected token @ 1:5"},
     {"mut Self", "expected identifier, found keyword `Self` @ 1:5"},
     {"ref fn", "expected identifier, found keyword `fn` @ 1:5"},
+    {"mut self", "expected identifier, found keyword `self` @ 1:5"},
     {"S { fn: x }", "expected identifier, found keyword `fn` @ 1:5"},
     {"S { 0u8: x }", "suffixes on a tuple index are invalid @ 1:5"},
     {"0..=", "unexpected end of input, expected pattern @ 0:0"},
