@@ -136,9 +136,7 @@ inline token::TokenStream with_invisible_groups(const token::TokenStream& stream
 
 // Whether `error` is the parser's nesting error: input deeper than the
 // limit is a clean failure, whatever else the fuzz target checks.
-inline bool is_depth_error(const Error& error) {
-  return error.message.find("nesting exceeds the limit of") != std::string::npos;
-}
+inline bool is_depth_error(const Error& error) { return error.is_limit(); }
 
 }  // namespace cm::fuzz
 

@@ -27,11 +27,15 @@ struct Label {
 // access: a name, a tuple index (`0`), or, for `x.0.1`, the float literal
 // `0.1` that the lexer makes of two indices (kept as one token so that the
 // tokens print back as they came).
+// UnnamedDot is a float literal that ends with a dot (`0.` of `s.0. len()`,
+// which the lexer reads as one literal): the index and the dot of the next
+// member, whose node keeps a dot of its own at the literal's span but does
+// not print it.
 struct Member {
-  enum class Kind : uint8_t { Named, Unnamed, UnnamedPair };
+  enum class Kind : uint8_t { Named, Unnamed, UnnamedPair, UnnamedDot };
   Kind kind = Kind::Named;
   Ident ident;    // Named
-  Literal index;  // Unnamed: an integer literal; UnnamedPair: the float literal
+  Literal index;  // Unnamed: an integer literal; UnnamedPair, UnnamedDot: the float literal
 };
 
 // ---------------------------------------------------------------------------

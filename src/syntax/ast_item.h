@@ -22,6 +22,8 @@ namespace cm::syntax {
 // For the shorthand forms the parser sets `ty` to the implied type (`Self`,
 // `&Self` or `&mut Self`, at the span of `self`); the printer writes a
 // shorthand receiver from its tokens and never prints that type.
+// `stray_colon` is a `:` with no type after a shorthand with `&`
+// (`fn f(&self:)`), which rustc takes.
 struct Receiver {
   List<Attribute> attrs;
   Optional<Punct> and_token;
@@ -30,6 +32,7 @@ struct Receiver {
   Ident self_token;
   Optional<Punct> colon;
   Box<Type> ty;
+  Optional<Punct> stray_colon;
 
   bool is_shorthand() const { return !colon.has_value(); }
 };
@@ -340,9 +343,12 @@ struct ItemUnion final : Item {
 //   | SimplePath (`as` (IDENTIFIER | `_`))?
 // One step of the tree: a path segment followed by `::` and the rest, a
 // name, a renamed name, a glob, or a braced group.
+// A tree in a group may start with `::` of its own (`use a::{::b}`), which
+// rustc's parser takes.
 struct UseTree {
   enum class Kind : uint8_t { Path, Name, Rename, Glob, Group };
   Kind kind = Kind::Name;
+  Optional<Op> leading_colon;
   Ident ident;               // Path, Name, Rename
   Op colon2;                 // Path
   Box<UseTree> subtree;      // Path

@@ -2,7 +2,7 @@
 // visibilities and macro invocations.
 //
 // Each struct's comment quotes the grammar it stands for (grammar.md lists
-// them all). Optional tokens are std::optional; optional children are Box
+// them all). Optional tokens are syntax::Optional; optional children are Box
 // fields that may be empty, as their comments say.
 #ifndef CORVELMANTA_SYNTAX_AST_TYPE_H_
 #define CORVELMANTA_SYNTAX_AST_TYPE_H_
@@ -74,7 +74,10 @@ struct ReturnType {
   bool is_default() const { return !arrow.has_value(); }
 };
 
+// `colon2` is a `::` before the parentheses (`Fn::(u8) -> u8`), which
+// rustc takes in every path.
 struct ParenthesizedGenericArguments {
+  Optional<Op> colon2;
   Delim paren;
   Punctuated<Box<Type>> inputs;
   ReturnType output;

@@ -100,10 +100,6 @@ Error Cursor::error(std::string_view message) const {
   return Error::user(std::string(message), entries_[pos_].span);
 }
 
-Error Cursor::error_expected(std::string_view what) const {
-  return error("expected " + std::string(what));
-}
-
 bool Lookahead::peek_keyword(std::string_view word) {
   if (cursor_->peek_keyword(word)) return true;
   expected_.push_back("`" + std::string(word) + "`");
@@ -159,22 +155,34 @@ bool Lookahead::peek_group(Delimiter delimiter) {
   return false;
 }
 
-Error Lookahead::error() const {
-  std::string message;
-  if (expected_.empty()) {
-    message = "unexpected token";
-  } else if (expected_.size() == 1) {
-    message = "expected " + expected_[0];
-  } else if (expected_.size() == 2) {
-    message = "expected " + expected_[0] + " or " + expected_[1];
-  } else {
-    message = "expected one of: ";
-    for (size_t i = 0; i < expected_.size(); ++i) {
-      if (i > 0) message += ", ";
-      message += expected_[i];
-    }
+std::string Lookahead::message(const std::vector<std::string>& names) {
+  if (names.size() == 1) return "expected " + names[0];
+  if (names.size() == 2) return "expected " + names[0] + " or " + names[1];
+  std::string out = "expected one of: ";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += names[i];
   }
-  return cursor_->error(message);
+  return out;
+}
+
+Error Lookahead::error(std::string_view found) const {
+  if (expected_.empty()) return cursor_->error("unexpected token");
+  std::string text = message(expected_);
+  if (!found.empty()) text += ", found " + std::string(found);
+  return cursor_->error(text);
+}
+
+Error Cursor::error_expected(std::string_view name) const { return error_expected({name}); }
+
+Error Cursor::error_expected(std::string_view first, std::string_view second) const {
+  return error_expected({first, second});
+}
+
+Error Cursor::error_expected(std::initializer_list<std::string_view> names) const {
+  Lookahead look(*this);
+  for (std::string_view name : names) look.expect(name);
+  return look.error();
 }
 
 namespace {
@@ -217,8 +225,8 @@ Error depth_error(const Cursor& in, const Depth& depth) {
   }
   bool tree = depth.level <= kMaxDepth + depth.headroom;
   uint32_t limit = tree ? kMaxTreeDepth : kMaxDepth;
-  return Error::user("nesting exceeds the limit of " + std::to_string(limit) + " levels",
-                     in.span());
+  return Error::limit("nesting exceeds the limit of " + std::to_string(limit) + " levels",
+                      in.span());
 }
 
 Error depth_error(const Cursor& in) {

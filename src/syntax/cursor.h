@@ -9,16 +9,20 @@
 #define CORVELMANTA_SYNTAX_CURSOR_H_
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/syntax/ast_base.h"
+#include "src/token/edition.h"
 #include "src/token/result.h"
 #include "src/token/token.h"
 
 namespace cm::syntax {
 
+using token::Edition;
 using token::TokenEntry;
 using token::TokenKind;
 
@@ -27,19 +31,37 @@ class Cursor {
   // A cursor over the whole of `stream`, which must outlive it. `end_span`
   // is where errors at the end of the input point: the closing delimiter of
   // the group that holds the stream, or the call site for a whole item.
-  // The nodes parsed from it borrow the text of its identifiers and
-  // literals, so the current arena keeps the stream's buffer.
-  explicit Cursor(const TokenStream& stream, Span end_span = Span::call_site())
+  // `edition` is the edition the tokens are read in, when the caller knows
+  // it; forks and group contents keep it. The nodes parsed from the stream
+  // borrow the text of its identifiers and literals, so the current arena
+  // keeps the stream's buffer.
+  explicit Cursor(const TokenStream& stream, Span end_span = Span::call_site(),
+                  std::optional<Edition> edition = std::nullopt)
       : stream_(&stream),
         entries_(stream.buffer().entries.data()),
         pos_(stream.begin_index()),
         end_(stream.end_index()),
-        end_span_(end_span) {
+        end_span_(end_span),
+        edition_(edition ? static_cast<uint8_t>(*edition) : kUnknownEdition) {
     token::current_arena().keep(stream.shared_buffer());
   }
 
   bool at_end() const { return pos_ >= end_; }
   uint32_t position() const { return pos_; }
+
+  // Whether the edition is known and is older than `e`, or is `e` or newer.
+  // Both are false when it is not known: the parser then takes the syntax
+  // of every edition.
+  bool edition_before(Edition e) const {
+    return edition_ != kUnknownEdition && edition_ < static_cast<uint8_t>(e);
+  }
+  bool edition_at_least(Edition e) const {
+    return edition_ != kUnknownEdition && edition_ >= static_cast<uint8_t>(e);
+  }
+  // Whether the edition is known: the tokens were read from a file, not
+  // handed to the macro by the compiler (which may have had them from
+  // another macro).
+  bool edition_known() const { return edition_ != kUnknownEdition; }
   const TokenStream& stream() const { return *stream_; }
 
   // The entry of the n-th token tree ahead (0 = the next one), or nullptr
@@ -120,8 +142,11 @@ class Cursor {
   // An error at the next token. At the end of input the message is
   // prefixed with "unexpected end of input, ".
   Error error(std::string_view message) const;
-  // "expected WHAT" at the next token: error_expected("`;`").
-  Error error_expected(std::string_view what) const;
+  // "expected ..." at the next token, the names listed as Lookahead lists
+  // them: error_expected("`;`"), error_expected({"`,`", "`)`"}).
+  Error error_expected(std::string_view name) const;
+  Error error_expected(std::string_view first, std::string_view second) const;
+  Error error_expected(std::initializer_list<std::string_view> names) const;
 
  private:
   uint32_t next_tree(uint32_t p) const {
@@ -129,11 +154,14 @@ class Cursor {
   }
   std::string_view text(const TokenEntry& e) const { return stream_->buffer().text_of(e); }
 
+  static constexpr uint8_t kUnknownEdition = 0xff;
+
   const TokenStream* stream_;
   const TokenEntry* entries_;
   uint32_t pos_;
   uint32_t end_;
   Span end_span_;
+  uint8_t edition_;
 };
 
 // Asks about the next token only, and remembers what it was asked, so that
@@ -149,11 +177,19 @@ class Lookahead {
   bool peek_lifetime(); // "lifetime"
   bool peek_literal();  // "literal"
   bool peek_group(Delimiter delimiter);
+  // Records `name` as expected where the caller tests for it in a way of
+  // its own (a name that is no keyword, a run of punctuation).
+  void expect(std::string_view name) { expected_.emplace_back(name); }
 
   // One name: "expected `a`"; two: "expected `a` or `b`"; more:
-  // "expected one of: `a`, `b`, `c`"; prefixed "unexpected end of input, "
-  // at the end of input. Spanned at the token looked at.
-  Error error() const;
+  // "expected one of: `a`, `b`, `c`"; with ", found WHAT" after it when
+  // `found` is given; prefixed "unexpected end of input, " at the end of
+  // input. Spanned at the token looked at. With no name asked for,
+  // "unexpected token".
+  Error error(std::string_view found = {}) const;
+  // The "expected ..." part of such a message: the one way every parser
+  // message that says what was expected is worded.
+  static std::string message(const std::vector<std::string>& names);
 
  private:
   const Cursor* cursor_;
@@ -283,6 +319,10 @@ Error depth_error(const Cursor& in, const Depth& depth);
 // The same for a crossing of kMaxDepth.
 Error depth_error(const Cursor& in);
 
+// Whether a speculative parse must pass `error` on instead of trying
+// another reading: a limit (depth_error) or an internal error.
+inline bool must_propagate(const Error& error) { return error.is_limit() || error.is_internal(); }
+
 // Enters one level of recursion; returns the depth error from the
 // enclosing function when the limit is crossed.
 #define CM_DEPTH_GUARD(depth, cursor)                    \
@@ -290,11 +330,13 @@ Error depth_error(const Cursor& in);
   if (cm_depth_guard_.exceeded()) return ::cm::syntax::depth_error(cursor, depth)
 
 // Runs `parse` over the whole of `stream`: tokens left over are the error
-// "unexpected token" at the first of them. `headroom` is Depth::headroom.
+// "unexpected token" at the first of them. `headroom` is Depth::headroom;
+// `edition`, when given, the edition the tokens are read in.
 template <class T>
 Result<T> parse_all(const TokenStream& stream, Result<T> (*parse)(Cursor&, Depth&),
-                    Span end_span = Span::call_site(), uint32_t headroom = 0) {
-  Cursor in(stream, end_span);
+                    Span end_span = Span::call_site(), uint32_t headroom = 0,
+                    std::optional<Edition> edition = std::nullopt) {
+  Cursor in(stream, end_span, edition);
   Depth depth;
   depth.headroom = headroom;
   Result<T> result = parse(in, depth);

@@ -7,10 +7,15 @@
 // "expected type", "expected pattern", "expected item"; at the end of the
 // input they are prefixed "unexpected end of input, ".
 //
-// The parser takes the syntax of every edition: `async`, `await`, `dyn`
-// and `try` are keywords only where the grammar needs them (`async fn`,
-// `.await`, `dyn Trait`), `gen` is always an identifier, and `union`,
-// `auto`, `default`, `safe`, `raw` and `macro_rules` are contextual.
+// The parser decides as rustc's parser does (tools/parse_diff checks it).
+// Told the edition (the cursor's, from parse_all), it refuses what that
+// edition refuses: `async`, `await`, `dyn` and `try` are keywords from 2018
+// on and `gen` from 2024 on, anonymous parameters are 2015's, let chains
+// 2024's. Without it (the macro does not know its caller's edition) it
+// takes the syntax of every edition: those words are keywords only where
+// the grammar needs them (`async fn`, `.await`, `dyn Trait`). `union`,
+// `auto`, `default`, `safe`, `raw` and `macro_rules` are contextual in
+// every edition.
 #ifndef CORVELMANTA_SYNTAX_PARSE_H_
 #define CORVELMANTA_SYNTAX_PARSE_H_
 

@@ -29,13 +29,42 @@
 // struct literal; any delimiter lifts it. Stmt is set for the first
 // expression of a statement (and of a match arm): there a block-like
 // expression (`{}`, `if`, `match`, loops, `unsafe {}`, `const {}`, a
-// labeled block) ends the expression unless `.` or `?` follows it.
+// labeled block) ends the expression unless `.` or `?` follows it. A third,
+// Let, allows `let`: it is set for the condition of `if` and `while` and
+// for a match guard, and only the operands of `&&` keep it, so that `let`
+// stands nowhere else (`(let x = e)`, `!let x = e` and `|| let x = e` are
+// errors, as in rustc).
 #include "src/syntax/parse.h"
 #include "src/syntax/parse_expr_internal.h"
 #include "src/syntax/parse_internal.h"
 #include "src/token/token_kind.h"
 
 namespace cm::syntax {
+
+namespace expr_internal {
+
+Box<Expr> bool_literal(Cursor& in) {
+  auto p = make_box<ExprPath>();
+  PathSegment segment;
+  segment.ident = in.bump_ident();
+  p->path.segments.push_value(std::move(segment));
+  return Box<Expr>(std::move(p));
+}
+
+Error error_at(const Cursor& in, const char* message) { return in.error(message); }
+
+Status check_index_suffix(const Cursor& in) {
+  const TokenEntry& e = *in.peek_entry();
+  std::string_view text = in.stream().buffer().text_of(e);
+  size_t suffix = token::literal_suffix_start(text, static_cast<token::LitKind>(e.flags));
+  if (suffix == text.size()) return ok_status();
+  static constexpr std::string_view kTolerated[] = {"i32", "u32", "isize", "usize"};
+  if (!in.edition_known() && is_one_of(text.substr(suffix), kTolerated)) return ok_status();
+  return in.error("suffixes on a tuple index are invalid");
+}
+
+}  // namespace expr_internal
+
 namespace {
 
 using namespace expr_internal;  // NOLINT: this file's own helpers
@@ -43,6 +72,7 @@ using namespace expr_internal;  // NOLINT: this file's own helpers
 using Res = uint8_t;
 constexpr Res kNoStruct = 1;
 constexpr Res kStmt = 2;
+constexpr Res kLet = 4;
 
 // Binding strength of the binary operators, weakest first.
 enum class Prec : uint8_t {
@@ -118,13 +148,18 @@ bool peek_expr_path_start(const Cursor& in) {
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
   if (e->flags != 0) return true;
   std::string_view w = in.stream().buffer().text_of(*e);
-  if (w == "_") return false;
+  if (w == "_" || w == "true" || w == "false") return false;
   if (w == "async") {
-    // `async {`, `async move`, `async |x|` are blocks and closures.
+    // `async {`, `async move`, `async |x|` are blocks and closures, but for
+    // 2015, which has no `async`.
+    if (in.edition_before(Edition::E2018)) return true;
     return !(in.peek_group(Delimiter::Brace, 1) || in.peek_keyword("move", 1) ||
              in.peek_punct('|', 1));
   }
   if (w == "try") return !in.peek_group(Delimiter::Brace, 1);
+  // `gen {}` in 2024, and the keywords of the edition, are for the
+  // expression parser to take or refuse.
+  if (is_edition_keyword(in, w)) return false;
   return !is_expr_reserved_word(w);
 }
 
@@ -160,6 +195,27 @@ bool is_block_like(const Expr& e) {
     default:
       return false;
   }
+}
+
+// `()` n trees ahead.
+bool peek_empty_parens(const Cursor& in, uint32_t n) {
+  if (!in.peek_group(Delimiter::Parenthesis, n)) return false;
+  const TokenEntry* open = in.peek_entry(n);
+  return open->a == static_cast<uint32_t>(open - in.stream().buffer().entries.data()) + 1;
+}
+
+// "expected expression, found `let` statement" at the `let` of `e`, a
+// `let` that something other than `&&` follows.
+CM_NOINLINE Error let_not_allowed_at(const ExprLet& e) {
+  return Error::user("expected expression, found `let` statement", e.let_token.span);
+}
+
+// "unexpected `=` after a range" for the assignment operator of `len`
+// characters at the cursor.
+CM_NOINLINE Error range_assignment_error(const Cursor& in, uint8_t len) {
+  std::string text;
+  for (uint32_t i = 0; i < len; ++i) text.push_back(in.peek_entry(i)->ch);
+  return in.error("unexpected `" + text + "` after a range");
 }
 
 struct BinOpInfo {
@@ -217,6 +273,8 @@ Optional<BinOpInfo> peek_binary_op(const Cursor& in) {
       return c1 == '=' ? bin(BinaryOp::BitOrAssign, 2, Prec::Assign)
                        : bin(BinaryOp::BitOr, 1, Prec::BitOr);
     case '<':
+      // `<-` is one token to rustc, and no operator.
+      if (c1 == '-') return std::nullopt;
       if (c1 == '<') {
         return c2 == '=' ? bin(BinaryOp::ShlAssign, 3, Prec::Assign)
                          : bin(BinaryOp::Shl, 2, Prec::Shift);
@@ -238,6 +296,29 @@ Optional<BinOpInfo> peek_binary_op(const Cursor& in) {
     default:
       return std::nullopt;
   }
+}
+
+// The leftmost `let` among the operands of the `&&` chain `e` (`e` itself
+// when it is a `let`), or null.
+const ExprLet* first_let_in_chain(const Expr& e) {
+  const ExprLet* found = nullptr;
+  const Expr* at = &e;
+  while (at->kind == ExprKind::Binary && cast<ExprBinary>(*at).op == BinaryOp::And) {
+    const ExprBinary& b = cast<ExprBinary>(*at);
+    if (b.right->kind == ExprKind::Let) found = &cast<ExprLet>(*b.right);
+    at = b.left.get();
+  }
+  if (at->kind == ExprKind::Let) found = &cast<ExprLet>(*at);
+  return found;
+}
+
+// A condition that chains a `let` with `&&` (`if let a = b && c`) is
+// refused before the 2024 edition.
+CM_NOINLINE Status check_let_chain(const Cursor& in, const Expr& cond) {
+  if (!in.edition_before(Edition::E2024) || cond.kind != ExprKind::Binary) return ok_status();
+  const ExprLet* let = first_let_in_chain(cond);
+  if (let == nullptr) return ok_status();
+  return Error::user("let chains are only allowed in Rust 2024 or later", let->let_token.span);
 }
 
 // The parsers of this file, in the order of the table above.
@@ -286,6 +367,11 @@ CM_NOINLINE Result<Box<Expr>> assign_with(Cursor& in, Depth& depth, Res res, Box
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   Optional<BinOpInfo> op = peek_binary_op(in);
   if (!op || op->prec != Prec::Assign) return lhs;
+  // A range binds looser than what an assignment takes on its left
+  // (`..a = b` is no assignment to `..a`): only a parenthesized one may
+  // be assigned to.
+  if (lhs->kind == ExprKind::Range) return range_assignment_error(in, op->len);
+  if (lhs->kind == ExprKind::Let) return let_not_allowed_at(cast<ExprLet>(*lhs));
   Res rhs_res = res & kNoStruct;
   if (op->plain_assign) {
     auto e = make_box<ExprAssign>();
@@ -336,6 +422,9 @@ Result<Box<Expr>> range_expr(Cursor& in, Depth& depth, Res res, List<Attribute> 
 CM_NOINLINE Result<Box<Expr>> range_with(Cursor& in, Depth& depth, Res res, Box<Expr> lhs) {
   if ((res & kStmt) && is_block_like(*lhs)) return lhs;
   if (!peek_expr_range_op(in)) return lhs;
+  // A `let` binds its scrutinee tighter than `..`: `let x = a .. b` would
+  // be a range that starts with it, which rustc refuses.
+  if (lhs->kind == ExprKind::Let) return let_not_allowed_at(cast<ExprLet>(*lhs));
   return finish_range(in, depth, res, std::move(lhs));
 }
 
@@ -370,12 +459,16 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
     if (op->prec == Prec::Compare && after_compare) {
       return Error::user("comparison operators cannot be chained", in.span());
     }
+    if (op->op == BinaryOp::Or && (res & kLet) && first_let_in_chain(*lhs) != nullptr) {
+      return error_at(in, "`||` operators are not supported in let chain conditions");
+    }
     if (!chain.extend()) return depth_error(in, depth);
     auto e = make_box<ExprBinary>();
     e->left = std::move(lhs);
     e->op = op->op;
     e->op_token = in.bump_op(op->len);
-    CM_TRY(e->right, binary(in, depth, rhs_res, next_prec(op->prec)));
+    Res operand_res = op->op == BinaryOp::And ? rhs_res | (res & kLet) : rhs_res;
+    CM_TRY(e->right, binary(in, depth, operand_res, next_prec(op->prec)));
     lhs = std::move(e);
     after_compare = op->prec == Prec::Compare;
   }
@@ -454,29 +547,37 @@ CM_NOINLINE Result<Box<Expr>> unary(Cursor& in, Depth& depth, Res res,
 }
 
 // Comma-separated expressions up to the end of `in`: call arguments, array
-// and tuple elements after the first.
+// and tuple elements after the first. `closing` names the delimiter that
+// ends them, for errors ("`)`").
 CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& out,
                               const char* closing) {
   while (!in.at_end()) {
     CM_TRY(Box<Expr> e, expr_full(in, depth, 0));
     out.push_value(std::move(e));
     if (in.at_end()) break;
-    if (!in.peek_punct(',')) return in.error_expected(std::string("`,` or `") + closing + "`");
+    if (!in.peek_punct(',')) return in.error_expected("`,`", closing);
     out.push_punct(in.bump_punct());
   }
   return ok_status();
 }
 
-// A tuple index or the float literal of two (`x.0.1` gives the literal
-// `0.1`): digits, a dot, digits, nothing else.
-bool is_index_pair(std::string_view text) {
-  size_t dot = text.find('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == text.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (i == dot) continue;
-    if (text[i] < '0' || text[i] > '9') return false;
+// The member a number literal after `.` stands for, as rustc reads it: an
+// integer is one tuple index; a float is the indexes between its dots
+// (`x.0.1` is the literal `0.1`, two indexes), and one that ends with its
+// dot (`0.` of `x.0. y`) takes the next member's dot too. A suffix is an
+// error, and so is an exponent's sign, which no index can hold.
+CM_NOINLINE Result<Member::Kind> number_member(const Cursor& in) {
+  const TokenEntry& e = *in.peek_entry();
+  std::string_view text = in.stream().buffer().text_of(e);
+  auto kind = static_cast<token::LitKind>(e.flags);
+  CM_TRY_STATUS(check_index_suffix(in));
+  if (kind != token::LitKind::Float) return Member::Kind::Unnamed;
+  if (text.find_first_of("+-") != std::string_view::npos) {
+    return in.error("unexpected token: `" + std::string(text) + "`");
   }
-  return true;
+  if (text.back() == '.') return Member::Kind::UnnamedDot;
+  if (text.find('.') != std::string_view::npos) return Member::Kind::UnnamedPair;
+  return Member::Kind::Unnamed;
 }
 
 // The postfix chain: MethodCallExpression, FieldExpression,
@@ -485,14 +586,17 @@ bool is_index_pair(std::string_view text) {
 // the start of a statement takes only `.` and `?`.
 CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e) {
   bool statement_block = (res & kStmt) && is_block_like(*e);
+  // The dot that ends a tuple index (`s.0. len()`): the next member's.
+  std::optional<Punct> index_dot;
   ChainGuard chain(depth);
   for (;;) {
-    bool continues = in.peek_punct('?') || (in.peek_punct('.') && !peek_joint(in, '.', '.')) ||
+    bool at_dot = index_dot || (in.peek_punct('.') && !peek_joint(in, '.', '.'));
+    bool continues = at_dot || in.peek_punct('?') ||
                      (!statement_block &&
                       (in.peek_group(Delimiter::Parenthesis) || in.peek_group(Delimiter::Bracket)));
     if (!continues) break;
     if (!chain.extend()) return depth_error(in, depth);
-    if (in.peek_punct('?')) {
+    if (!at_dot && in.peek_punct('?')) {
       auto t = make_box<ExprTry>();
       t->expr = std::move(e);
       t->question = in.bump_punct();
@@ -500,10 +604,16 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
       statement_block = false;
       continue;
     }
-    if (in.peek_punct('.') && !peek_joint(in, '.', '.')) {
-      Punct dot = in.bump_punct();
+    if (at_dot) {
+      Punct dot = index_dot ? *index_dot : in.bump_punct();
+      index_dot.reset();
       statement_block = false;
-      if (in.peek_keyword("await")) {
+      // Before 2018 `await` is a name like any other.
+      if (in.peek_keyword("await") && !in.edition_before(Edition::E2018)) {
+        // `.await()` reads as a call of a method named `await`.
+        if (in.edition_at_least(Edition::E2018) && peek_empty_parens(in, 1)) {
+          return error_at(in, "incorrect use of `await`");
+        }
         auto a = make_box<ExprAwait>();
         a->base = std::move(e);
         a->dot = dot;
@@ -512,6 +622,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
         continue;
       }
       if (in.peek_ident()) {
+        if (!peek_path_segment(in)) return expected_name(in);
         Ident name = in.bump_ident();
         if (peek_colon2(in) || in.peek_group(Delimiter::Parenthesis)) {
           auto m = make_box<ExprMethodCall>();
@@ -526,7 +637,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
           }
           Cursor args = in;
           m->paren = in.bump_group(&args);
-          CM_TRY_STATUS(comma_list(args, depth, m->args, ")"));
+          CM_TRY_STATUS(comma_list(args, depth, m->args, "`)`"));
           e = std::move(m);
           continue;
         }
@@ -541,19 +652,20 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
       const TokenEntry* lit = in.peek_entry();
       if (lit != nullptr && lit->kind == TokenKind::Literal) {
         auto kind = static_cast<token::LitKind>(lit->flags);
-        if (kind == token::LitKind::Integer ||
-            (kind == token::LitKind::Float && is_index_pair(in.stream().buffer().text_of(*lit)))) {
+        if (kind == token::LitKind::Integer || kind == token::LitKind::Float) {
           auto f = make_box<ExprField>();
+          CM_TRY(f->member.kind, number_member(in));
           f->base = std::move(e);
           f->dot = dot;
-          f->member.kind =
-              kind == token::LitKind::Integer ? Member::Kind::Unnamed : Member::Kind::UnnamedPair;
           f->member.index = in.bump_literal();
+          if (f->member.kind == Member::Kind::UnnamedDot) {
+            index_dot = Punct{'.', Spacing::Alone, f->member.index.span};
+          }
           e = std::move(f);
           continue;
         }
       }
-      return in.error_expected("identifier");
+      return expected_name(in);
     }
     if (statement_block) break;
     if (in.peek_group(Delimiter::Parenthesis)) {
@@ -561,7 +673,7 @@ CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Bo
       c->func = std::move(e);
       Cursor args = in;
       c->paren = in.bump_group(&args);
-      CM_TRY_STATUS(comma_list(args, depth, c->args, ")"));
+      CM_TRY_STATUS(comma_list(args, depth, c->args, "`)`"));
       e = std::move(c);
       continue;
     }
@@ -604,14 +716,14 @@ CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, Optional<
     const TokenEntry* lit = body.peek_entry();
     if (lit != nullptr && lit->kind == TokenKind::Literal &&
         static_cast<token::LitKind>(lit->flags) == token::LitKind::Integer) {
-      field.member.kind = Member::Kind::Unnamed;
+      CM_TRY(field.member.kind, number_member(body));
       field.member.index = body.bump_literal();
       if (!peek_single_colon(body)) return body.error_expected("`:`");
-    } else if (body.peek_ident()) {
+    } else if (peek_name(body)) {
       field.member.kind = Member::Kind::Named;
       field.member.ident = body.bump_ident();
     } else {
-      return body.error_expected("identifier");
+      return expected_name(body);
     }
     if (peek_single_colon(body)) {
       field.colon = body.bump_punct();
@@ -619,7 +731,7 @@ CM_NOINLINE Result<Box<Expr>> struct_literal(Cursor& in, Depth& depth, Optional<
     }
     s->fields.push_value(std::move(field));
     if (body.at_end()) break;
-    if (!body.peek_punct(',')) return body.error_expected("`,` or `}`");
+    if (!body.peek_punct(',')) return body.error_expected("`,`", "`}`");
     s->fields.push_punct(body.bump_punct());
   }
   return expr_result(std::move(s));
@@ -667,12 +779,12 @@ CM_NOINLINE Result<Box<Expr>> paren_or_tuple_expr(Cursor& in, Depth& depth) {
     p->expr = std::move(first);
     return expr_result(std::move(p));
   }
-  if (!content.peek_punct(',')) return content.error_expected("`,` or `)`");
+  if (!content.peek_punct(',')) return content.error_expected("`,`", "`)`");
   auto t = make_box<ExprTuple>();
   t->paren = paren;
   t->elems.push_value(std::move(first));
   t->elems.push_punct(content.bump_punct());
-  CM_TRY_STATUS(comma_list(content, depth, t->elems, ")"));
+  CM_TRY_STATUS(comma_list(content, depth, t->elems, "`)`"));
   return expr_result(std::move(t));
 }
 
@@ -695,9 +807,9 @@ CM_NOINLINE Result<Box<Expr>> array(Cursor& in, Depth& depth) {
   }
   a->elems.push_value(std::move(first));
   if (content.at_end()) return expr_result(std::move(a));
-  if (!content.peek_punct(',')) return content.error_expected("`,` or `]`");
+  if (!content.peek_punct(',')) return content.error_expected("`,`", "`]`");
   a->elems.push_punct(content.bump_punct());
-  CM_TRY_STATUS(comma_list(content, depth, a->elems, "]"));
+  CM_TRY_STATUS(comma_list(content, depth, a->elems, "`]`"));
   return expr_result(std::move(a));
 }
 
@@ -707,7 +819,8 @@ CM_NOINLINE Result<Box<Expr>> invisible_group(Cursor& in, Depth& depth) {
   uint32_t start = in.position();
   Cursor content = in;
   Delim group = in.bump_group(&content);
-  Result<Box<Expr>> inner = expr_full(content, depth, 0);
+  // A `$s:stmt` capture may hold a `let`.
+  Result<Box<Expr>> inner = expr_full(content, depth, kLet);
   if (inner.ok() && content.at_end()) {
     auto g = make_box<ExprGroup>();
     g->group = group;
@@ -750,7 +863,7 @@ CM_NOINLINE Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
       }
       c->inputs.push_value(std::move(param));
       if (in.peek_punct('|')) break;
-      if (!in.peek_punct(',')) return in.error_expected("`,` or `|`");
+      if (!in.peek_punct(',')) return in.error_expected("`,`", "`|`");
       c->inputs.push_punct(in.bump_punct());
     }
     c->or2 = in.bump_punct();
@@ -776,14 +889,15 @@ CM_NOINLINE Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
     if (!chain.empty() && !tree.extend()) return depth_error(in, depth);
     auto e = make_box<ExprIf>();
     e->if_token = in.bump_ident();
-    CM_TRY(e->cond, expr_full(in, depth, kNoStruct));
+    CM_TRY(e->cond, expr_full(in, depth, kNoStruct | kLet));
+    CM_TRY_STATUS(check_let_chain(in, *e->cond));
     CM_TRY(e->then_branch, block_inner(in, depth));
     bool has_else = in.peek_keyword("else");
     if (has_else) e->else_token = in.bump_ident();
     chain.push_back(std::move(e));
     if (!has_else) break;
     if (in.peek_keyword("if")) continue;
-    if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{` or `if`");
+    if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`", "`if`");
     auto b = make_box<ExprBlock>();
     CM_TRY(b->block, block_inner(in, depth));
     last_else = std::move(b);
@@ -815,7 +929,8 @@ CM_NOINLINE Result<Box<Expr>> match_expr(Cursor& in, Depth& depth) {
     CM_TRY(arm.pat, parse_pat(body, depth));
     if (body.peek_keyword("if")) {
       arm.if_token = body.bump_ident();
-      CM_TRY(arm.guard, expr_full(body, depth, 0));
+      CM_TRY(arm.guard, expr_full(body, depth, kLet));
+      CM_TRY_STATUS(check_let_chain(body, *arm.guard));
     }
     if (!peek_joint(body, '=', '>')) return body.error_expected("`=>`");
     arm.fat_arrow = body.bump_op(2);
@@ -845,7 +960,8 @@ CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, Optional<L
     auto e = make_box<ExprWhile>();
     e->label = std::move(label);
     e->while_token = in.bump_ident();
-    CM_TRY(e->cond, expr_full(in, depth, kNoStruct));
+    CM_TRY(e->cond, expr_full(in, depth, kNoStruct | kLet));
+    CM_TRY_STATUS(check_let_chain(in, *e->cond));
     CM_TRY(e->body, block_inner(in, depth));
     return expr_result(std::move(e));
   }
@@ -866,7 +982,7 @@ CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, Optional<L
     CM_TRY(e->block, block_inner(in, depth));
     return expr_result(std::move(e));
   }
-  return in.error("expected `while`, `for`, `loop` or `{` after a label");
+  return in.error_expected({"`while`", "`for`", "`loop`", "`{`"});
 }
 
 // `let` Pattern `=` Scrutinee, where the scrutinee binds tighter than `&&`
@@ -882,27 +998,24 @@ CM_NOINLINE Result<Box<Expr>> let_expr(Cursor& in, Depth& depth, Res res) {
   return expr_result(std::move(e));
 }
 
-// Unstable syntax kept as tokens: `box e`, `become e`.
-CM_NOINLINE Result<Box<Expr>> verbatim_prefix(Cursor& in, Depth& depth, Res res, bool whole_expr) {
+// Unstable syntax kept as tokens: `become e`.
+CM_NOINLINE Result<Box<Expr>> verbatim_prefix(Cursor& in, Depth& depth, Res res) {
   CM_DEPTH_GUARD(depth, in);
   uint32_t start = in.position();
   in.bump_ident();
-  if (whole_expr) {
-    CM_TRY_STATUS(expr_full(in, depth, res & kNoStruct));
-  } else {
-    CM_TRY_STATUS(unary(in, depth, res & kNoStruct, {}));
-  }
+  CM_TRY_STATUS(expr_full(in, depth, res & kNoStruct));
   auto v = make_box<ExprVerbatim>();
   v->tokens = in.consumed_since(start);
   return expr_result(std::move(v));
 }
 
-// `gen move {}` (unstable; `gen {}` reads as a struct literal, `gen` being
-// an identifier), kept as tokens.
-CM_NOINLINE Result<Box<Expr>> gen_move_block(Cursor& in, Depth& depth) {
+// `gen move {}`, and from the 2024 edition on `gen {}` (unstable; before
+// 2024 `gen {}` reads as a struct literal, `gen` being an identifier), kept
+// as tokens.
+CM_NOINLINE Result<Box<Expr>> gen_block(Cursor& in, Depth& depth) {
   uint32_t start = in.position();
   in.bump_ident();
-  in.bump_ident();
+  if (in.peek_keyword("move")) in.bump_ident();
   CM_TRY_STATUS(block_inner(in, depth));
   auto v = make_box<ExprVerbatim>();
   v->tokens = in.consumed_since(start);
@@ -997,6 +1110,14 @@ CM_NOINLINE Result<Box<Expr>> labeled(Cursor& in, Depth& depth) {
   return loop_or_block(in, depth, std::move(label));
 }
 
+// "expected expression, found `let` statement", out of line: the atom
+// parser is on the stack once per level of nesting.
+CM_NOINLINE Error let_not_allowed(const Cursor& in) {
+  Lookahead look(in);
+  look.expect("expression");
+  return look.error("`let` statement");
+}
+
 CM_NOINLINE Result<Box<Expr>> leaf(Cursor& in) {
   if (in.peek_literal()) {
     auto l = make_box<ExprLit>();
@@ -1045,6 +1166,7 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
   if (e0->flags != 0) return path_expr(in, depth, res);
   std::string_view w = in.stream().buffer().text_of(*e0);
   if (w == "_") return leaf(in);
+  if (w == "true" || w == "false") return bool_literal(in);
   if (w == "if") return if_expr(in, depth);
   if (w == "match") return match_expr(in, depth);
   if (w == "loop" || w == "while") return loop_or_block(in, depth, std::nullopt);
@@ -1052,10 +1174,13 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     if (in.peek_punct('<', 1)) return closure(in, depth, res);
     return loop_or_block(in, depth, std::nullopt);
   }
-  if (w == "let") return let_expr(in, depth, res);
+  if (w == "let") {
+    if (!(res & kLet)) return let_not_allowed(in);
+    return let_expr(in, depth, res);
+  }
   if (w == "move") return closure(in, depth, res);
   if (w == "unsafe") return block_expr(in, depth);
-  if (w == "async") {
+  if (w == "async" && !in.edition_before(Edition::E2018)) {
     if (peek_closure_after(in, 1)) return closure(in, depth, res);
     if (in.peek_group(Delimiter::Brace, 1) ||
         (in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2))) {
@@ -1076,11 +1201,14 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
   if (w == "return" || w == "break" || w == "continue" || w == "yield") {
     return jump_expr(in, depth, res);
   }
-  if (w == "gen" && in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) {
-    return gen_move_block(in, depth);
+  if (w == "gen" && ((in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) ||
+                     (in.edition_at_least(Edition::E2024) && in.peek_group(Delimiter::Brace, 1)))) {
+    return gen_block(in, depth);
   }
-  if (w == "box" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, false);
-  if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res, true);
+  if (w == "box" && can_begin_expr(in, res, 1)) {
+    return error_at(in, "`box` expressions have been removed from the language: use `Box::new`");
+  }
+  if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res);
   if (is_expr_reserved_word(w)) return in.error_expected("expression");
   return path_expr(in, depth, res);
 }
@@ -1093,7 +1221,11 @@ CM_NOINLINE Result<Box<Stmt>> local(Cursor& in, Depth& depth, List<Attribute> at
   auto l = make_box<Local>();
   l->attrs = std::move(attrs);
   l->let_token = in.bump_ident();
+  Span pat_start = in.span();
   CM_TRY(l->pat, parse_pat(in, depth));
+  if (isa<PatOr>(*l->pat)) {
+    return Error::user("`let` bindings require top-level or-patterns in parentheses", pat_start);
+  }
   if (peek_single_colon(in)) {
     l->colon = in.bump_punct();
     CM_TRY(l->ty, parse_type(in, depth));

@@ -26,6 +26,17 @@ inline bool peek_joint(const Cursor& in, char ch, char next, uint32_t n = 0) {
          in.peek_punct(next, n + 1);
 }
 
+// `true` or `false` at the cursor, as the tree has them: a one-segment
+// path, though no path goes on from them (`true::x` is an error). Out of
+// line: the parsers that call it are on the stack once per level of
+// nesting. Defined in parse_expr.cpp.
+CM_NOINLINE Box<Expr> bool_literal(Cursor& in);
+
+// An error at the cursor, built out of line for the parsers that are on
+// the stack once per level of nesting, whose frames must stay small.
+// Defined in parse_expr.cpp.
+CM_NOINLINE Error error_at(const Cursor& in, const char* message);
+
 // A node of an expression family as a Result of the family's base.
 template <class T>
 Result<Box<Expr>> expr_result(Box<T> node) {
@@ -47,12 +58,12 @@ inline bool peek_single_eq(const Cursor& in) {
   return in.peek_punct('=') && !peek_joint(in, '=', '=') && !peek_joint(in, '=', '>');
 }
 
-// Errors that a speculative parse passes on instead of falling back to
-// another reading: the nesting limit and the stack budget (cursor.h's
-// depth_error), and internal errors.
-inline bool must_propagate(const Error& e) {
-  return e.is_internal() || e.message.rfind("nesting exceeds", 0) == 0;
-}
+// An error when the literal at the cursor, a tuple index (`x.0`, `S { 0: a }`),
+// has a suffix. rustc only warns of `i32`, `u32`, `isize` and `usize` when
+// another macro made the literal, so where the tokens come from the
+// compiler (the edition is not known) those pass. Defined in
+// parse_expr.cpp.
+CM_NOINLINE Status check_index_suffix(const Cursor& in);
 
 }  // namespace cm::syntax::expr_internal
 

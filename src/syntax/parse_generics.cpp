@@ -60,7 +60,7 @@ Result<Box<GenericParam>> parse_const_param(Cursor& in, Depth& depth,
   auto param = make_box<ConstParam>();
   param->attrs = std::move(attrs);
   param->const_token = in.bump_ident();
-  if (!peek_path_segment(in)) return expected(in, "identifier");
+  if (!peek_name(in)) return expected_name(in);
   param->ident = in.bump_ident();
   if (!peek_single_colon(in)) return expected(in, "`:`");
   param->colon = in.bump_punct();
@@ -79,7 +79,8 @@ Result<Box<GenericParam>> parse_generic_param(Cursor& in, Depth& depth) {
   CM_TRY(List<Attribute> attrs, parse_outer_attributes(in, depth));
   if (peek_any_lifetime(in)) return parse_lifetime_param(in, std::move(attrs));
   if (in.peek_keyword("const")) return parse_const_param(in, depth, std::move(attrs));
-  if (peek_path_segment(in)) return parse_type_param(in, depth, std::move(attrs));
+  if (peek_name(in)) return parse_type_param(in, depth, std::move(attrs));
+  if (in.peek_ident() && !in.peek_keyword("_")) return expected_name(in);
   Lookahead look(in);
   look.peek_lifetime();
   look.peek_keyword("const");
@@ -352,7 +353,11 @@ Result<Abi> parse_abi(Cursor& in, Depth&) {
   if (!in.peek_keyword("extern")) return expected(in, "`extern`");
   Abi abi;
   abi.extern_token = in.bump_ident();
-  if (peek_string_literal(in)) abi.name = bump_any_literal(in);
+  if (!peek_string_literal(in)) return abi;
+  abi.name = bump_any_literal(in);
+  if (!abi.name->suffix().empty()) {
+    return Error::user("suffixes on string literals are invalid", abi.name->span);
+  }
   return abi;
 }
 

@@ -73,9 +73,22 @@ Result<Punct> expect_punct(Cursor& in, char ch) {
   return in.bump_punct();
 }
 
-Result<Ident> expect_ident(Cursor& in) {
-  if (!in.peek_ident()) return in.error_expected("identifier");
+// A `:` that is not the first of `::` (rustc reads `:::` as `::` and `:`).
+Result<Punct> expect_single_colon(Cursor& in) {
+  if (!peek_single_colon(in)) return in.error_expected("`:`");
+  return in.bump_punct();
+}
+
+// A name: an identifier that is no keyword (a raw identifier is one).
+Result<Ident> expect_name(Cursor& in) {
+  if (!peek_name(in)) return expected_name(in);
   return in.bump_ident();
+}
+
+// A name or `_`, as after `const` and `as`.
+Result<Ident> expect_name_or_underscore(Cursor& in) {
+  if (in.peek_keyword("_")) return in.bump_ident();
+  return expect_name(in);
 }
 
 // FunctionQualifiers `fn` from the n-th tree on:
@@ -162,6 +175,56 @@ Box<T> make_item(ItemHead& head) {
 }
 
 Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, ItemHead head);
+
+bool peek_const_trait_or_impl(const Cursor& in);
+bool peek_foreign_mod(const Cursor& in, uint32_t n);
+bool peek_trait(const Cursor& in, uint32_t n);
+bool peek_macro_rules(const Cursor& in);
+
+// An error at the cursor when the item there may not stand where it does,
+// as in rustc: a trait or an impl block takes only functions, constants,
+// types and macro invocations, an extern block functions, statics, types
+// and macro invocations. Out of line: parse_item_in is on the stack once
+// per level of nested items.
+CM_ITEM_NOINLINE Status check_item_place(const Cursor& in, ItemContext context) {
+  if (context == ItemContext::Module) return ok_status();
+  const char* what = nullptr;
+  if (peek_const_trait_or_impl(in) || in.peek_keyword("impl") ||
+      (in.peek_keyword("unsafe") && in.peek_keyword("impl", 1))) {
+    what = "implementation";
+  } else if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
+    what = "const block";
+  } else if (in.peek_keyword("const") && context == ItemContext::Foreign) {
+    return in.error("extern items cannot be `const`");
+  } else if (in.peek_keyword("use")) {
+    what = "`use` import";
+  } else if (in.peek_keyword("struct")) {
+    what = "struct";
+  } else if (in.peek_keyword("enum")) {
+    what = "enum";
+  } else if (peek_trait(in, 0)) {
+    what = "trait";
+  } else if (in.peek_keyword("mod") || (in.peek_keyword("unsafe") && in.peek_keyword("mod", 1))) {
+    what = "module";
+  } else if (in.peek_keyword("extern") && in.peek_keyword("crate", 1)) {
+    what = "extern crate";
+  } else if (peek_foreign_mod(in, 0)) {
+    what = "extern block";
+  } else if (in.peek_keyword("union") && peek_plain_ident(in, 1)) {
+    what = "union";
+  } else if (peek_macro_rules(in) || (in.peek_keyword("macro") && in.peek_ident(1))) {
+    what = "macro definition";
+  } else if (context != ItemContext::Foreign &&
+             (in.peek_keyword("static") ||
+              ((in.peek_keyword("unsafe") || in.peek_keyword("safe")) &&
+               in.peek_keyword("static", 1)))) {
+    return in.error("associated `static` items are not allowed");
+  }
+  if (what == nullptr) return ok_status();
+  return in.error(std::string(what) + (context == ItemContext::Foreign
+                                           ? " is not supported in `extern` blocks"
+                                           : " is not supported in `trait`s or `impl`s"));
+}
 Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait);
 
 // OuterAttribute* Item, in a list of items that ends with the cursor.
@@ -238,6 +301,10 @@ Result<Receiver> parse_receiver(Cursor& in, Depth& depth, List<Attribute> attrs)
     CM_TRY(receiver.ty, parse_type(in, depth));
     return receiver;
   }
+  // rustc takes a `:` with no type after `&self` (`fn f(&self:)`).
+  if (receiver.and_token && peek_single_colon(in) && (in.peek_punct(',', 1) || in.peek_entry(1) == nullptr)) {
+    receiver.stray_colon = in.bump_punct();
+  }
   receiver.ty = implied_receiver_type(receiver);
   return receiver;
 }
@@ -289,7 +356,7 @@ Status parse_fn_params(Cursor& in, Depth& depth, bool allow_bare_types, Signatur
       } else {
         if (!pat.ok()) return std::move(pat).error();
         in = fork;
-        CM_TRY(typed.colon, expect_punct(in, ':'));
+        CM_TRY(typed.colon, expect_single_colon(in));
         typed.pat = std::move(*pat);
         if (in.peek_op("...")) {
           Variadic variadic;
@@ -336,7 +403,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_fn(Cursor& in, Depth& depth, ItemC
       return make_verbatim(in, head);
     }
   } else if (!in.peek_group(Delimiter::Brace)) {
-    return in.error_expected("`{` or `;`");
+    return in.error_expected("`{`", "`;`");
   }
   Box<ItemFn> fn = make_item<ItemFn>(head);
   fn->default_token = std::move(default_token);
@@ -368,8 +435,8 @@ Status parse_named_fields(Cursor& in, Depth& depth, Fields* fields) {
     if (content.peek_keyword("unsafe") && content.peek_ident(1)) {
       field.unsafe_token = content.bump_ident();
     }
-    CM_TRY(field.ident, expect_ident(content));
-    CM_TRY(field.colon, expect_punct(content, ':'));
+    CM_TRY(field.ident, expect_name(content));
+    CM_TRY(field.colon, expect_single_colon(content));
     CM_TRY(field.ty, parse_type(content, depth));
     if (content.peek_punct('=')) {
       field.eq = content.bump_punct();
@@ -408,7 +475,7 @@ Status parse_unnamed_fields(Cursor& in, Depth& depth, Fields* fields) {
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_struct(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemStruct> item = make_item<ItemStruct>(head);
   item->struct_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
   if (in.peek_group(Delimiter::Parenthesis)) {
     CM_TRY_STATUS(parse_unnamed_fields(in, depth, &item->fields));
@@ -425,8 +492,8 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_struct(Cursor& in, Depth& depth, I
     item->semi = in.bump_punct();
     return Box<Item>(std::move(item));
   }
-  if (item->generics.where_clause) return in.error_expected("`{` or `;`");
-  return in.error("expected one of: `where`, `{`, `(`, `;`");
+  if (item->generics.where_clause) return in.error_expected("`{`", "`;`");
+  return in.error_expected({"`where`", "`{`", "`(`", "`;`"});
 }
 
 // EnumVariant: OuterAttribute* Visibility? IDENTIFIER
@@ -435,7 +502,7 @@ Result<Variant> parse_variant(Cursor& in, Depth& depth) {
   Variant variant;
   CM_TRY(variant.attrs, parse_outer_attributes(in, depth));
   CM_TRY(variant.vis, parse_visibility(in, depth));
-  CM_TRY(variant.ident, expect_ident(in));
+  CM_TRY(variant.ident, expect_name(in));
   if (in.peek_group(Delimiter::Brace)) {
     CM_TRY_STATUS(parse_named_fields(in, depth, &variant.fields));
   } else if (in.peek_group(Delimiter::Parenthesis)) {
@@ -453,7 +520,7 @@ Result<Variant> parse_variant(Cursor& in, Depth& depth) {
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_enum(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemEnum> item = make_item<ItemEnum>(head);
   item->enum_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
   CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
   if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
@@ -473,7 +540,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_enum(Cursor& in, Depth& depth, Ite
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_union(Cursor& in, Depth& depth, ItemHead& head) {
   Box<ItemUnion> item = make_item<ItemUnion>(head);
   item->union_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
   CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
   if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`{`");
@@ -491,9 +558,9 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const(Cursor& in, Depth& depth, It
   Box<ItemConst> item = make_item<ItemConst>(head);
   item->default_token = std::move(default_token);
   item->const_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name_or_underscore(in));
   CM_TRY(item->generics, parse_generics(in, depth));
-  CM_TRY(item->colon, expect_punct(in, ':'));
+  CM_TRY(item->colon, expect_single_colon(in));
   CM_TRY(item->ty, parse_type(in, depth));
   if (in.peek_punct('=')) {
     item->eq = in.bump_punct();
@@ -510,8 +577,8 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_static(Cursor& in, Depth& depth, I
   if (!in.peek_keyword("static")) item->safety = in.bump_ident();
   item->static_token = in.bump_ident();
   if (in.peek_keyword("mut")) item->mut_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
-  CM_TRY(item->colon, expect_punct(in, ':'));
+  CM_TRY(item->ident, expect_name(in));
+  CM_TRY(item->colon, expect_single_colon(in));
   CM_TRY(item->ty, parse_type(in, depth));
   if (in.peek_punct('=')) {
     item->eq = in.bump_punct();
@@ -537,9 +604,9 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, Ite
   Box<ItemType> item = make_item<ItemType>(head);
   item->default_token = std::move(default_token);
   item->type_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   CM_TRY(item->generics, parse_generics(in, depth));
-  if (in.peek_punct(':')) {
+  if (peek_single_colon(in)) {
     item->colon = in.bump_punct();
     CM_TRY(item->bounds, parse_optional_bounds(in, depth));
   }
@@ -567,7 +634,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth
   if (in.peek_keyword("unsafe")) unsafe_token = in.bump_ident();
   if (in.peek_keyword("auto")) auto_token = in.bump_ident();
   CM_TRY(Ident trait_token, expect_keyword(in, "trait"));
-  CM_TRY(Ident ident, expect_ident(in));
+  CM_TRY(Ident ident, expect_name(in));
   CM_TRY(Generics generics, parse_generics(in, depth));
   if (allow_alias && !unsafe_token && !auto_token && in.peek_punct('=')) {
     Box<ItemTraitAlias> alias = make_item<ItemTraitAlias>(head);
@@ -586,7 +653,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_trait_or_alias(Cursor& in, Depth& depth
   item->trait_token = std::move(trait_token);
   item->ident = std::move(ident);
   item->generics = std::move(generics);
-  if (in.peek_punct(':')) {
+  if (peek_single_colon(in)) {
     item->colon = in.bump_punct();
     CM_TRY(item->supertraits, parse_optional_bounds(in, depth));
   }
@@ -621,7 +688,7 @@ Status take_trait_path(Box<Type> ty, Span at, ItemImpl* item) {
     item->trait_path = std::move(path->path);
     return ok_status();
   }
-  return Error::user("expected trait path", at);
+  return Error::user(Lookahead::message({"trait path"}), at);
 }
 
 // Implementation: `default`? `unsafe`? `impl` GenericParams? `const`? `!`? TypePath `for` Type
@@ -664,6 +731,9 @@ CM_ITEM_NOINLINE Result<Box<ItemImpl>> parse_impl(Cursor& in, Depth& depth, Item
   if (!item->self_ty) {
     CM_TRY(item->self_ty, parse_type(in, depth));
   }
+  if (item->unsafe_token && !item->trait_path) {
+    return Error::user("inherent impls cannot be unsafe", item->unsafe_token->span);
+  }
   CM_TRY(item->generics.where_clause, parse_where_clause(in, depth));
   CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Impl, &item->brace, &item->inner_attrs,
                                 &item->items));
@@ -678,12 +748,12 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_mod(Cursor& in, Depth& depth, Item
   Box<ItemMod> item = make_item<ItemMod>(head);
   if (in.peek_keyword("unsafe")) item->unsafe_token = in.bump_ident();
   item->mod_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  CM_TRY(item->ident, expect_name(in));
   if (in.peek_punct(';')) {
     item->semi = in.bump_punct();
     return Box<Item>(std::move(item));
   }
-  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`;` or `{`");
+  if (!in.peek_group(Delimiter::Brace)) return in.error_expected("`;`", "`{`");
   item->brace.emplace();
   CM_TRY_STATUS(parse_item_body(in, depth, ItemContext::Module, &*item->brace, &item->inner_attrs,
                                 &item->items));
@@ -695,10 +765,14 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_extern_crate(Cursor& in, ItemHead&
   Box<ItemExternCrate> item = make_item<ItemExternCrate>(head);
   item->extern_token = in.bump_ident();
   item->crate_token = in.bump_ident();
-  CM_TRY(item->ident, expect_ident(in));
+  if (in.peek_keyword("self")) {
+    item->ident = in.bump_ident();
+  } else {
+    CM_TRY(item->ident, expect_name(in));
+  }
   if (in.peek_keyword("as")) {
     item->as_token = in.bump_ident();
-    CM_TRY(item->rename, expect_ident(in));
+    CM_TRY(item->rename, expect_name_or_underscore(in));
   }
   CM_TRY(item->semi, expect_punct(in, ';'));
   return Box<Item>(std::move(item));
@@ -717,14 +791,19 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_foreign_mod(Cursor& in, Depth& dep
 
 // UseTree: (SimplePath? `::`)? (`*` | `{` (UseTree (`,` UseTree)* `,`?)? `}`)
 //   | SimplePath (`as` (IDENTIFIER | `_`))?
-// The path segments are read in a loop and nested afterwards.
-Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
+// The path segments are read in a loop and nested afterwards. The `::`
+// before a whole declaration's tree is the declaration's, which its caller
+// reads; one before a tree in a group (`use a::{::b}`, `in_group`) is the
+// tree's.
+Result<UseTree> parse_use_tree(Cursor& in, Depth& depth, bool in_group) {
   CM_DEPTH_GUARD(depth, in);
   struct Segment {
     Ident ident;
     Op colon2;
   };
   std::vector<Segment> segments;
+  std::optional<Op> leading_colon;
+  if (in_group && peek_path_sep(in, 0)) leading_colon = in.bump_op(2);
   UseTree tree;
   for (;;) {
     if (in.peek_punct('*')) {
@@ -737,7 +816,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
       Cursor content = in;
       tree.brace = in.bump_group(&content);
       while (!content.at_end()) {
-        CM_TRY(UseTree item, parse_use_tree(content, depth));
+        CM_TRY(UseTree item, parse_use_tree(content, depth, true));
         tree.items.push_value(std::move(item));
         if (content.at_end()) break;
         CM_TRY(Punct comma, expect_punct(content, ','));
@@ -745,7 +824,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
       }
       break;
     }
-    if (!in.peek_ident()) return in.error_expected("identifier");
+    if (!peek_path_segment(in)) return expected_name(in);
     Ident ident = in.bump_ident();
     if (peek_path_sep(in, 0)) {
       // Each segment nests the rest of the tree one level deeper, for the
@@ -758,7 +837,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
       tree.kind = UseTree::Kind::Rename;
       tree.ident = std::move(ident);
       tree.as_token = in.bump_ident();
-      CM_TRY(tree.rename, expect_ident(in));
+      CM_TRY(tree.rename, expect_name_or_underscore(in));
       break;
     }
     tree.kind = UseTree::Kind::Name;
@@ -774,6 +853,7 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth) {
     tree = std::move(path);
     segments.pop_back();
   }
+  tree.leading_colon = leading_colon;
   return tree;
 }
 
@@ -782,7 +862,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, Item
   Box<ItemUse> item = make_item<ItemUse>(head);
   item->use_token = in.bump_ident();
   if (peek_path_sep(in, 0)) item->leading_colon = in.bump_op(2);
-  CM_TRY(item->tree, parse_use_tree(in, depth));
+  CM_TRY(item->tree, parse_use_tree(in, depth, false));
   CM_TRY(item->semi, expect_punct(in, ';'));
   return Box<Item>(std::move(item));
 }
@@ -790,12 +870,15 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, Item
 // MacroRulesDefinition: `macro_rules` `!` IDENTIFIER MacroRulesDef
 // MacroRulesDef: `(` ... `)` `;` | `[` ... `]` `;` | `{` ... `}`
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& head) {
+  if (head.vis.kind != Visibility::Kind::Inherited) {
+    return Error::user("can't qualify macro_rules invocation with `pub`", head.vis.pub_token.span);
+  }
   Box<ItemMacro> item = make_item<ItemMacro>(head);
   item->mac.path.segments.push_value(PathSegment{in.bump_ident(), PathArguments{}});
   item->mac.bang = in.bump_punct();
-  item->ident = in.bump_ident();
+  CM_TRY(item->ident, expect_name(in));
   if (!in.peek_any_group() || in.peek_group(Delimiter::None)) {
-    return in.error_expected("one of: `(`, `[`, `{`");
+    return in.error_expected({"`(`", "`[`", "`{`"});
   }
   Cursor content = in;
   item->mac.delimiter = in.bump_group(&content);
@@ -822,6 +905,9 @@ CM_ITEM_NOINLINE bool parse_visibility_group(Cursor& in, Depth& depth, Visibilit
 // The path has been read.
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro(Cursor& in, Depth& depth, ItemHead& head,
                                                     Path path) {
+  if (head.vis.kind != Visibility::Kind::Inherited) {
+    return Error::user("can't qualify macro invocation with `pub`", head.vis.pub_token.span);
+  }
   Box<ItemMacro> item = make_item<ItemMacro>(head);
   CM_TRY(item->mac, parse_macro_after_path(in, depth, std::move(path)));
   if (item->mac.delimiter.delimiter != Delimiter::Brace) {
@@ -836,6 +922,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_macro_or_error(Cursor& in, Depth& 
                                                              ItemHead& head) {
   Cursor fork = in;
   Result<Path> path = parse_path(fork, depth, PathStyle::Simple);
+  if (!path.ok() && must_propagate(path.error())) return std::move(path).error();
   if (!path.ok() || !fork.peek_punct('!')) return in.error_expected("item");
   in = fork;
   return parse_item_macro(in, depth, head, std::move(*path));
@@ -866,6 +953,15 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const_trait_or_impl(Cursor& in, De
   return make_verbatim(in, head);
 }
 
+// `const` BlockExpression as an item (unstable const block items), kept as
+// tokens.
+CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const_block(Cursor& in, Depth& depth,
+                                                          ItemHead& head) {
+  in.bump_ident();
+  CM_TRY_STATUS(parse_block(in, depth));
+  return make_verbatim(in, head);
+}
+
 // `const`? `async`? `gen` FunctionQualifiers `fn` ... (BlockExpression | `;`):
 // unstable generator functions, kept as tokens once they parse.
 CM_ITEM_NOINLINE Result<Box<Item>> parse_item_gen_fn(Cursor& in, Depth& depth, ItemHead& head) {
@@ -878,7 +974,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_gen_fn(Cursor& in, Depth& depth, I
   } else if (in.peek_group(Delimiter::Brace)) {
     CM_TRY_STATUS(parse_block(in, depth));
   } else {
-    return in.error_expected("`{` or `;`");
+    return in.error_expected("`{`", "`;`");
   }
   return make_verbatim(in, head);
 }
@@ -903,8 +999,15 @@ Result<Box<Item>> parse_item_in(Cursor& in, Depth& depth, ItemContext context, I
   if (peek_fn_start(in, 0)) {
     return parse_item_fn(in, depth, context, head, std::move(default_token));
   }
-  if (peek_gen_fn_start(in, 0)) return parse_item_gen_fn(in, depth, head);
+  // Before 2024 `gen` is a name, and `gen fn` no item.
+  if (peek_gen_fn_start(in, 0) && !in.edition_before(Edition::E2024)) {
+    return parse_item_gen_fn(in, depth, head);
+  }
+  CM_TRY_STATUS(check_item_place(in, context));
   if (peek_const_trait_or_impl(in)) return parse_item_const_trait_or_impl(in, depth, head);
+  if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
+    return parse_item_const_block(in, depth, head);
+  }
   if (in.peek_keyword("const")) return parse_item_const(in, depth, head, std::move(default_token));
   if (in.peek_keyword("type")) return parse_item_type(in, depth, head, std::move(default_token));
   if (in.peek_keyword("impl") || (in.peek_keyword("unsafe") && in.peek_keyword("impl", 1))) {
@@ -1001,14 +1104,18 @@ CM_ITEM_NOINLINE Result<Signature> parse_signature_in(Cursor& in, Depth& depth, 
   if (in.peek_keyword("extern")) {
     CM_TRY(sig.abi, parse_abi(in, depth));
   }
+  if (sig.async_token && in.edition_before(Edition::E2018)) {
+    return Error::user("`async fn` is not permitted in Rust 2015", sig.async_token->span);
+  }
   CM_TRY(sig.fn_token, expect_keyword(in, "fn"));
-  CM_TRY(sig.ident, expect_ident(in));
+  CM_TRY(sig.ident, expect_name(in));
   CM_TRY(sig.generics, parse_generics(in, depth));
   if (!in.peek_group(Delimiter::Parenthesis)) return in.error_expected("`(`");
   Cursor params = in;
   sig.paren = in.bump_group(&params);
   // Bare types belong to the 2015 edition, which has no `async fn`.
-  CM_TRY_STATUS(parse_fn_params(params, depth, in_trait && !sig.async_token, &sig));
+  bool bare_types = in_trait && !sig.async_token && !in.edition_at_least(Edition::E2018);
+  CM_TRY_STATUS(parse_fn_params(params, depth, bare_types, &sig));
   CM_TRY(sig.output, parse_return_type(in, depth));
   CM_TRY(sig.generics.where_clause, parse_where_clause(in, depth));
   return sig;

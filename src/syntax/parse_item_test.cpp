@@ -88,6 +88,7 @@ constexpr ItemCase kItemCases[] = {
     {"use a::{b, c::*, d as e, self};", "Use"},
     {"use ::a; use ::{a, b::c}; use {a, b};", "Use Use Use"},
     {"use a::{}; use a::b::c::d::*; use a as _; use self::a; use super::*;", "Use Use Use Use Use"},
+    {"use a::{::b, c::{::d}}; use {::e};", "Use Use"},
     {"pub(crate) use a::b; pub(in crate::m) use a::{b::{c, d}, e};", "Use Use"},
     // modules and extern crates
     {"mod m; pub mod n { #![allow(dead_code)] fn f() {} mod o {} }", "Mod Mod{Fn Mod{}}"},
@@ -169,6 +170,7 @@ constexpr ItemCase kItemCases[] = {
     {"const trait T {} pub const unsafe trait U {} const impl T for S {} gen fn f() {} "
      "async gen fn g() {} impl S { gen fn h(); }",
      "Verbatim Verbatim Verbatim Verbatim Verbatim Impl{Verbatim}"},
+    {"const { assert!(true) } #[a] const {}", "Verbatim Verbatim"},
     // contextual keywords as names
     {"fn union() {} fn default() {} fn auto() {} fn safe() {} struct macro_rules; fn gen() {}",
      "Fn Fn Fn Fn Struct Fn"},
@@ -325,6 +327,9 @@ TEST(ItemParser, Receivers) {
       {"fn f(self: Box<Self>)", "self: Box<Self>", "Box<Self>", false},
       {"fn f(mut self: Pin<&mut Self>)", "mut self: Pin<&mut Self>", "Pin<&mut Self>", false},
       {"fn f(#[cfg(x)] #[y] &self)", "#[cfg(x)] #[y] &self", "&Self", true},
+      // rustc takes a `:` with no type after a shorthand with `&`.
+      {"fn f(&self:)", "&self:", "&Self", true},
+      {"fn f(&'a mut self:, x: u8)", "&'a mut self:", "&'a mut Self", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -521,6 +526,30 @@ TEST(ItemParser, Errors) {
       {"foo bar", "expected item @ 1:1"},
       {"unsafe { }", "expected item @ 1:1"},
       {"fn f() {} ;", "expected item @ 1:11"},
+      // What rustc's parser refuses: keywords as names, qualifiers and items
+      // out of their place, `::` where one `:` belongs.
+      {"fn true() {}", "expected identifier, found keyword `true` @ 1:4"},
+      {"struct S { fn: u8 }", "expected identifier, found keyword `fn` @ 1:12"},
+      {"enum E { Self }", "expected identifier, found keyword `Self` @ 1:10"},
+      {"use a::fn;", "expected identifier, found keyword `fn` @ 1:8"},
+      {"use a::{b as fn};", "expected identifier, found keyword `fn` @ 1:14"},
+      {"fn f<self>() {}", "expected identifier, found keyword `self` @ 1:6"},
+      {"fn f<const fn: u8>() {}", "expected identifier, found keyword `fn` @ 1:12"},
+      {"macro_rules! fn {}", "expected identifier, found keyword `fn` @ 1:14"},
+      {"true!();", "expected item @ 1:1"},
+      {"const mut: u8 = 1;", "expected identifier, found keyword `mut` @ 1:7"},
+      {"pub m!();", "can't qualify macro invocation with `pub` @ 1:1"},
+      {"pub(crate) macro_rules! m {}", "can't qualify macro_rules invocation with `pub` @ 1:1"},
+      {"unsafe impl S {}", "inherent impls cannot be unsafe @ 1:1"},
+      {"impl S { struct A; }", "struct is not supported in `trait`s or `impl`s @ 1:10"},
+      {"trait T { impl S {} }", "implementation is not supported in `trait`s or `impl`s @ 1:11"},
+      {"impl S { static X: u8 = 1; }", "associated `static` items are not allowed @ 1:10"},
+      {"extern { const X: u8; }", "extern items cannot be `const` @ 1:10"},
+      {"extern { use a; }", "`use` import is not supported in `extern` blocks @ 1:10"},
+      {"extern \"C\"x {}", "suffixes on string literals are invalid @ 1:8"},
+      {"fn f(x::: u8) {}", "expected `:` @ 1:7"},
+      {"use ::::a;", "expected identifier @ 1:7"},
+      {"struct S { a::: u8 }", "expected `:` @ 1:13"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -528,6 +557,56 @@ TEST(ItemParser, Errors) {
     Result<File> file = parse_all<File>(lexed.tokens, parse_file);
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(describe_error(file.error(), lexed.map), c.error);
+  }
+}
+
+// Where the edition decides, a file read in an edition takes what that
+// edition takes; read with the edition unknown (as the macro reads its
+// caller's tokens) the parser takes the syntax of every edition.
+TEST(ItemParser, EditionRules) {
+  struct Case {
+    token::Edition edition;
+    const char* source;
+    const char* in_edition;  // "ok", or the error
+  };
+  using token::Edition;
+  const Case kCases[] = {
+      {Edition::E2015, "trait T { fn f(u8); }", "ok"},
+      {Edition::E2018, "trait T { fn f(u8); }", "unexpected end of input, expected `:` @ 1:18"},
+      {Edition::E2015, "async fn f() {}", "`async fn` is not permitted in Rust 2015 @ 1:1"},
+      {Edition::E2018, "async fn f() {}", "ok"},
+      {Edition::E2015, "fn async() { let dyn = try; await.f(); }", "ok"},
+      {Edition::E2015, "fn f() { async { let x = 1; }; }",
+       "expected identifier, found keyword `let` @ 1:18"},
+      {Edition::E2018, "fn async() {}", "expected identifier, found keyword `async` @ 1:4"},
+      {Edition::E2018, "fn f() { let dyn = 1; }", "expected identifier, found keyword `dyn` @ 1:14"},
+      {Edition::E2018, "fn f() { try; }", "expected identifier @ 1:10"},
+      {Edition::E2018, "fn f() { x.try; }", "expected identifier, found reserved keyword `try` @ 1:12"},
+      {Edition::E2015, "fn f() { x.await(); }", "ok"},
+      {Edition::E2021, "fn f() { x.0usize; }", "suffixes on a tuple index are invalid @ 1:12"},
+      {Edition::E2018, "fn f() { x.await(); }", "incorrect use of `await` @ 1:12"},
+      {Edition::E2018, "fn f() { x.await(1); }", "ok"},
+      {Edition::E2018, "type A = Box<dyn>;", "ok"},
+      {Edition::E2018, "type A = Box<dyn dyn>;", "expected `>` @ 1:18"},
+      {Edition::E2021, "fn f() { if let a = b && c {} }",
+       "let chains are only allowed in Rust 2024 or later @ 1:13"},
+      {Edition::E2021, "fn f() { while c && let a = b {} }",
+       "let chains are only allowed in Rust 2024 or later @ 1:21"},
+      {Edition::E2024, "fn f() { if let a = b && let c = d {} }", "ok"},
+      {Edition::E2021, "gen fn f() {}", "expected item @ 1:1"},
+      {Edition::E2024, "gen fn f() {}", "ok"},
+      {Edition::E2021, "fn f() { let gen = x.gen(); }", "ok"},
+      {Edition::E2024, "fn f() { let gen = 1; }", "expected identifier, found reserved keyword `gen` @ 1:14"},
+      {Edition::E2024, "fn f() { gen {}; }", "ok"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.source);
+    Lexed lexed = lex_for_test(c.source, c.edition);
+    Result<File> read = parse_all<File>(lexed.tokens, parse_file, Span::call_site(), 0, c.edition);
+    EXPECT_EQ(read.ok() ? std::string("ok") : describe_error(read.error(), lexed.map),
+              c.in_edition);
+    Result<File> unknown = parse_all<File>(lexed.tokens, parse_file);
+    EXPECT_TRUE(unknown.ok()) << describe_error(unknown.error(), lexed.map);
   }
 }
 

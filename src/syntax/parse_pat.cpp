@@ -23,12 +23,16 @@ Result<Box<Pat>> pat_result(Box<T> node) {
 }
 
 
-Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow_range);
+// The range patterns a pattern may be: any, or, after `&` and `box`, only
+// the obsolete `lo...hi` (`&0...9`; `&0..=9` is an error in rustc, since
+// it reads two ways).
+enum class Ranges : uint8_t { Any, ObsoleteOnly };
+
+Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, Ranges ranges);
 
 // Words that a one-token path pattern may be but a binding may not.
 bool is_path_word(std::string_view w) {
-  return w == "Self" || w == "super" || w == "crate" || w == "$crate" || w == "true" ||
-         w == "false";
+  return w == "Self" || w == "super" || w == "crate" || w == "$crate";
 }
 
 // Keywords that cannot start a path in a pattern.
@@ -89,15 +93,15 @@ CM_NOINLINE Result<Box<Expr>> group_bound(Cursor& in, Depth& depth) {
   return expr_result(std::move(g));
 }
 
-// RangePatternBound: `-`? literal | PathExpression | ConstBlock
+// RangePatternBound: `-`? literal | PathExpression
+// A const block is an error, as in rustc, which no longer takes it as a
+// pattern.
 CM_NOINLINE Result<Box<Expr>> range_bound(Cursor& in, Depth& depth) {
   if (in.peek_literal() || in.peek_punct('-')) return literal_bound(in);
   if (in.peek_keyword("const") && in.peek_group(Delimiter::Brace, 1)) {
-    auto c = make_box<ExprConst>();
-    c->const_token = in.bump_ident();
-    CM_TRY(c->block, parse_block(in, depth));
-    return expr_result(std::move(c));
+    return in.error("const blocks cannot be used as patterns");
   }
+  if (in.peek_keyword("true") || in.peek_keyword("false")) return bool_literal(in);
   if (in.peek_group(Delimiter::None)) return group_bound(in, depth);
   if (peek_pat_path_start(in)) return path_bound(in, depth);
   return in.error_expected("pattern");
@@ -107,6 +111,9 @@ CM_NOINLINE Result<Box<Expr>> range_bound(Cursor& in, Depth& depth) {
 // with an optional end.
 CM_NOINLINE Result<Box<Pat>> finish_range(Cursor& in, Depth& depth, Box<Expr> start) {
   auto r = make_box<PatRange>();
+  if (!start && peek_joint(in, '.', '.', 1)) {
+    return in.error("range-to patterns with `...` are not allowed");
+  }
   r->start = std::move(start);
   if (peek_dot2_eq_or_dot3(in)) {
     r->limits = in.bump_op(3);
@@ -123,6 +130,12 @@ CM_NOINLINE Result<Box<Pat>> finish_range(Cursor& in, Depth& depth, Box<Expr> st
 // `..`, `..=` or `...` n trees ahead.
 bool peek_pat_range_op(const Cursor& in, uint32_t n = 0) { return peek_joint(in, '.', '.', n); }
 
+// A range operator n trees ahead that `ranges` allows.
+bool peek_allowed_range_op(const Cursor& in, Ranges ranges, uint32_t n = 0) {
+  if (ranges == Ranges::Any) return peek_pat_range_op(in, n);
+  return peek_joint(in, '.', '.', n) && peek_joint(in, '.', '.', n + 1);
+}
+
 // `..` followed by a range bound: a range without a start (`..5`, `..X`),
 // not the rest pattern.
 bool peek_range_bound_after_dot2(const Cursor& in) {
@@ -132,24 +145,16 @@ bool peek_range_bound_after_dot2(const Cursor& in) {
   return peek_range_bound(after);
 }
 
-// A bound that may begin a range: a LiteralPattern, a PathPattern, a
-// ConstBlock pattern.
+// A bound that may begin a range: a LiteralPattern or a PathPattern.
 CM_NOINLINE Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> bound,
-                                            bool allow_range) {
-  if (allow_range && peek_pat_range_op(in)) return finish_range(in, depth, std::move(bound));
+                                            Ranges ranges) {
+  if (peek_allowed_range_op(in, ranges)) return finish_range(in, depth, std::move(bound));
   switch (bound->kind) {
     case ExprKind::Path: {
       auto p = make_box<PatPath>();
       ExprPath& e = cast<ExprPath>(*bound);
       p->qself = std::move(e.qself);
       p->path = std::move(e.path);
-      return pat_result(std::move(p));
-    }
-    case ExprKind::Const: {
-      auto p = make_box<PatConst>();
-      ExprConst& e = cast<ExprConst>(*bound);
-      p->const_token = std::move(e.const_token);
-      p->block = std::move(e.block);
       return pat_result(std::move(p));
     }
     default: {
@@ -162,13 +167,14 @@ CM_NOINLINE Result<Box<Pat>> bound_or_range(Cursor& in, Depth& depth, Box<Expr> 
 
 // Comma-separated patterns up to the end of `in`: the elements of tuple,
 // tuple-struct and slice patterns. Each may have top-level alternatives.
+// `closing` names the delimiter that ends them, for errors ("`)`").
 CM_NOINLINE Status pat_list(Cursor& in, Depth& depth, Punctuated<Box<Pat>>& out,
                             const char* closing) {
   while (!in.at_end()) {
     CM_TRY(Box<Pat> p, parse_pat(in, depth));
     out.push_value(std::move(p));
     if (in.at_end()) break;
-    if (!in.peek_punct(',')) return in.error_expected(std::string("`,` or `") + closing + "`");
+    if (!in.peek_punct(',')) return in.error_expected("`,`", closing);
     out.push_punct(in.bump_punct());
   }
   return ok_status();
@@ -180,7 +186,7 @@ CM_NOINLINE Result<Box<Pat>> paren_or_tuple_pat(Cursor& in, Depth& depth) {
   Delim paren = in.bump_group(&content);
   auto t = make_box<PatTuple>();
   t->paren = paren;
-  CM_TRY_STATUS(pat_list(content, depth, t->elems, ")"));
+  CM_TRY_STATUS(pat_list(content, depth, t->elems, "`)`"));
   if (t->elems.size() == 1 && !t->elems.trailing_punct() && !isa<PatRest>(*t->elems[0])) {
     auto p = make_box<PatParen>();
     p->paren = paren;
@@ -195,7 +201,7 @@ CM_NOINLINE Result<Box<Pat>> slice(Cursor& in, Depth& depth) {
   Cursor content = in;
   auto s = make_box<PatSlice>();
   s->bracket = in.bump_group(&content);
-  CM_TRY_STATUS(pat_list(content, depth, s->elems, "]"));
+  CM_TRY_STATUS(pat_list(content, depth, s->elems, "`]`"));
   return pat_result(std::move(s));
 }
 
@@ -204,13 +210,14 @@ CM_NOINLINE Result<Box<Pat>> ident_pat(Cursor& in, Depth& depth) {
   auto p = make_box<PatIdent>();
   if (in.peek_keyword("ref")) p->ref_token = in.bump_ident();
   if (in.peek_keyword("mut")) p->mut_token = in.bump_ident();
-  if (!in.peek_ident() || keyword_at(in) == "_" || is_pat_keyword(keyword_at(in))) {
-    return in.error_expected("identifier");
-  }
+  // `self` alone binds here as it does in a receiver; rustc reads it as a
+  // path, which no other pass than the parser's takes.
+  bool bare = !p->ref_token && !p->mut_token;
+  if (!peek_name(in) && !(bare && in.peek_keyword("self"))) return expected_name(in);
   p->ident = in.bump_ident();
   if (in.peek_punct('@')) {
     p->at = in.bump_punct();
-    CM_TRY(p->subpat, pat_no_top_alt(in, depth, true));
+    CM_TRY(p->subpat, pat_no_top_alt(in, depth, Ranges::Any));
   }
   return pat_result(std::move(p));
 }
@@ -239,10 +246,12 @@ CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, Optional<QSelf
     }
     if (body.peek_literal() && peek_single_colon(body, 1)) {
       field.member.kind = Member::Kind::Unnamed;
+      CM_TRY_STATUS(check_index_suffix(body));
       field.member.index = body.bump_literal();
       field.colon = body.bump_punct();
       CM_TRY(field.pat, parse_pat(body, depth));
     } else if (body.peek_ident() && peek_single_colon(body, 1)) {
+      if (!peek_name(body)) return expected_name(body);
       field.member.kind = Member::Kind::Named;
       field.member.ident = body.bump_ident();
       field.colon = body.bump_punct();
@@ -250,14 +259,14 @@ CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, Optional<QSelf
     } else {
       CM_TRY(Box<Pat> binding, ident_pat(body, depth));
       PatIdent& id = cast<PatIdent>(*binding);
-      if (id.at) return body.error_expected("`,` or `}`");
+      if (id.at) return body.error_expected("`,`", "`}`");
       field.member.kind = Member::Kind::Named;
       field.member.ident = id.ident;
       field.pat = std::move(binding);
     }
     s->fields.push_value(std::move(field));
     if (body.at_end()) break;
-    if (!body.peek_punct(',')) return body.error_expected("`,` or `}`");
+    if (!body.peek_punct(',')) return body.error_expected("`,`", "`}`");
     s->fields.push_punct(body.bump_punct());
   }
   return pat_result(std::move(s));
@@ -266,7 +275,7 @@ CM_NOINLINE Result<Box<Pat>> struct_pat(Cursor& in, Depth& depth, Optional<QSelf
 // What follows a path in a pattern: `!` and a delimited tree
 // (MacroInvocation), `(` (TupleStructPattern), `{` (StructPattern), a range
 // operator (RangePattern), or nothing (PathPattern).
-CM_NOINLINE Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range) {
+CM_NOINLINE Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, Ranges ranges) {
   Optional<QSelf> qself;
   Path path;
   CM_TRY_STATUS(parse_qpath(in, depth, PathStyle::Expr, &qself, &path));
@@ -281,7 +290,7 @@ CM_NOINLINE Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range
     t->path = std::move(path);
     Cursor content = in;
     t->paren = in.bump_group(&content);
-    CM_TRY_STATUS(pat_list(content, depth, t->elems, ")"));
+    CM_TRY_STATUS(pat_list(content, depth, t->elems, "`)`"));
     return pat_result(std::move(t));
   }
   if (in.peek_group(Delimiter::Brace))
@@ -289,17 +298,17 @@ CM_NOINLINE Result<Box<Pat>> path_pat(Cursor& in, Depth& depth, bool allow_range
   auto e = make_box<ExprPath>();
   e->qself = std::move(qself);
   e->path = std::move(path);
-  return bound_or_range(in, depth, std::move(e), allow_range);
+  return bound_or_range(in, depth, std::move(e), ranges);
 }
 
 // An invisible group (a macro_rules! capture): a PatGroup when its content
 // is one pattern, a range bound when a range operator follows it,
 // otherwise its tokens as they are.
-CM_NOINLINE Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, bool allow_range) {
+CM_NOINLINE Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, Ranges ranges) {
   uint32_t start = in.position();
   Cursor after = in;
   after.skip_tree();
-  if (allow_range && peek_pat_range_op(after)) {
+  if (peek_allowed_range_op(after, ranges)) {
     CM_TRY(Box<Expr> bound, group_bound(in, depth));
     return finish_range(in, depth, std::move(bound));
   }
@@ -318,16 +327,15 @@ CM_NOINLINE Result<Box<Pat>> invisible_group(Cursor& in, Depth& depth, bool allo
   return pat_result(std::move(v));
 }
 
-// PatternNoTopAlt: PatternWithoutRange | RangePattern. After `&` only a
-// PatternWithoutRange may follow (`&1..=2` is an error in rustc).
-CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow_range) {
+// PatternNoTopAlt: PatternWithoutRange | RangePattern
+CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, Ranges ranges) {
   CM_DEPTH_GUARD(depth, in);
   const TokenEntry* e0 = in.peek_entry();
   if (e0 == nullptr) return in.error_expected("pattern");
   switch (e0->kind) {
     case TokenKind::Literal: {
       CM_TRY(Box<Expr> lit, literal_bound(in));
-      return bound_or_range(in, depth, std::move(lit), allow_range);
+      return bound_or_range(in, depth, std::move(lit), ranges);
     }
     case TokenKind::Open:
       switch (static_cast<Delimiter>(e0->flags)) {
@@ -336,7 +344,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
         case Delimiter::Bracket:
           return slice(in, depth);
         case Delimiter::None:
-          return invisible_group(in, depth, allow_range);
+          return invisible_group(in, depth, ranges);
         case Delimiter::Brace:
           break;
       }
@@ -344,26 +352,29 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
     case TokenKind::Punct:
       if (e0->ch == '-') {
         CM_TRY(Box<Expr> lit, literal_bound(in));
-        return bound_or_range(in, depth, std::move(lit), allow_range);
+        return bound_or_range(in, depth, std::move(lit), ranges);
       }
       if (e0->ch == '&') {
         auto r = make_box<PatReference>();
         r->and_token = in.bump_punct();
         if (in.peek_keyword("mut")) r->mut_token = in.bump_ident();
-        CM_TRY(r->pat, pat_no_top_alt(in, depth, false));
+        CM_TRY(r->pat, pat_no_top_alt(in, depth, Ranges::ObsoleteOnly));
         return pat_result(std::move(r));
       }
       if (peek_pat_range_op(in)) {
         // `..` alone is the rest pattern; `..=X`, `...X` and `..X` are
         // ranges without a start.
         if (peek_dot2_eq_or_dot3(in) || peek_range_bound_after_dot2(in)) {
+          if (ranges != Ranges::Any && !peek_joint(in, '.', '.', 1)) {
+            return error_at(in, "the range pattern here has ambiguous interpretation");
+          }
           return finish_range(in, depth, nullptr);
         }
         auto r = make_box<PatRest>();
         r->dot2 = in.bump_op(2);
         return pat_result(std::move(r));
       }
-      if (peek_colon2(in) || e0->ch == '<') return path_pat(in, depth, allow_range);
+      if (peek_colon2(in) || e0->ch == '<') return path_pat(in, depth, ranges);
       return in.error_expected("pattern");
     case TokenKind::Ident:
       break;
@@ -374,8 +385,8 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
     // A raw identifier binds, unless a path goes on from it.
     if (peek_colon2(in, 1) || in.peek_group(Delimiter::Parenthesis, 1) ||
         in.peek_group(Delimiter::Brace, 1) || in.peek_punct('!', 1) ||
-        (allow_range && peek_pat_range_op(in, 1))) {
-      return path_pat(in, depth, allow_range);
+        peek_allowed_range_op(in, ranges, 1)) {
+      return path_pat(in, depth, ranges);
     }
     return ident_pat(in, depth);
   }
@@ -387,14 +398,16 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
   }
   if (w == "ref" || w == "mut") return ident_pat(in, depth);
   if (w == "const" && in.peek_group(Delimiter::Brace, 1)) {
-    CM_TRY(Box<Expr> block, range_bound(in, depth));
-    return bound_or_range(in, depth, std::move(block), allow_range);
+    return error_at(in, "const blocks cannot be used as patterns");
+  }
+  if (w == "true" || w == "false") {
+    return bound_or_range(in, depth, bool_literal(in), ranges);
   }
   if (w == "box") {
     // `box p` (unstable) is kept as tokens.
     uint32_t start = in.position();
     in.bump_ident();
-    CM_TRY_STATUS(pat_no_top_alt(in, depth, false));
+    CM_TRY_STATUS(pat_no_top_alt(in, depth, Ranges::ObsoleteOnly));
     auto v = make_box<PatVerbatim>();
     v->tokens = in.consumed_since(start);
     return pat_result(std::move(v));
@@ -402,8 +415,8 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
   if (is_pat_keyword(w)) return in.error_expected("pattern");
   bool path_goes_on = peek_colon2(in, 1) || in.peek_group(Delimiter::Parenthesis, 1) ||
                       in.peek_group(Delimiter::Brace, 1) || in.peek_punct('!', 1) ||
-                      (allow_range && peek_pat_range_op(in, 1));
-  if (path_goes_on || is_path_word(w)) return path_pat(in, depth, allow_range);
+                      peek_allowed_range_op(in, ranges, 1);
+  if (path_goes_on || is_path_word(w)) return path_pat(in, depth, ranges);
   return ident_pat(in, depth);
 }
 
@@ -413,7 +426,7 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, bool allow
 Result<Box<Pat>> parse_pat(Cursor& in, Depth& depth) {
   Optional<Punct> leading;
   if (in.peek_punct('|') && !peek_joint(in, '|', '|')) leading = in.bump_punct();
-  CM_TRY(Box<Pat> first, pat_no_top_alt(in, depth, true));
+  CM_TRY(Box<Pat> first, pat_no_top_alt(in, depth, Ranges::Any));
   bool more = in.peek_punct('|') && !peek_joint(in, '|', '|') && !peek_joint(in, '|', '=');
   if (!leading && !more) return first;
   auto alt = make_box<PatOr>();
@@ -421,14 +434,14 @@ Result<Box<Pat>> parse_pat(Cursor& in, Depth& depth) {
   alt->cases.push_value(std::move(first));
   while (in.peek_punct('|') && !peek_joint(in, '|', '|') && !peek_joint(in, '|', '=')) {
     alt->cases.push_punct(in.bump_punct());
-    CM_TRY(Box<Pat> next, pat_no_top_alt(in, depth, true));
+    CM_TRY(Box<Pat> next, pat_no_top_alt(in, depth, Ranges::Any));
     alt->cases.push_value(std::move(next));
   }
   return pat_result(std::move(alt));
 }
 
 Result<Box<Pat>> parse_pat_no_top_alt(Cursor& in, Depth& depth) {
-  return pat_no_top_alt(in, depth, true);
+  return pat_no_top_alt(in, depth, Ranges::Any);
 }
 
 }  // namespace cm::syntax

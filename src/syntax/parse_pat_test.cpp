@@ -122,10 +122,13 @@ constexpr Case kCases[] = {
     {"..9", "Range", "(.. 9)"},
     {"-5..=-1", "Range", "((- 5) ..= (- 1))"},
     {"0...9", "Range", "(0 ... 9)"},
+    {"&0...9", "Reference", "(& (0 ... 9))"},
+    {"&mut A...B", "Reference", "(&mut (A ... B))"},
+    {"true..=false", "Range", "(true ..= false)"},
     {"i32::MIN..=0", "Range", "(i32::MIN ..= 0)"},
     {"A..=B", "Range", "(A ..= B)"},
     {"<T>::MIN..", "Range", "(< T >::MIN ..)"},
-    {"const { N }..=M", "Range", "(const { N } ..= M)"},
+    {"const { N }..=M", "Range", "error: const blocks cannot be used as patterns @ 1:1"},
     {"(0.., ..=9)", "Tuple", "((0 ..), (..= 9))"},
     {"[0.., x]", "Slice", "[(0 ..), x]"},
     // Rest patterns.
@@ -168,10 +171,11 @@ constexpr Case kCases[] = {
     {"A | B | C", "Or", "(A | B | C)"},
     {"| A | B", "Or", "(| A | B)"},
     {"| A", "Or", "(| A)"},
-    // Macros, const blocks, unstable forms kept as tokens.
+    // Macros, unstable forms kept as tokens; const blocks are no
+    // patterns any more.
     {"m!(a)", "Macro", "m!(a)"},
     {"a::m![a]", "Macro", "a::m![a]"},
-    {"const { 1 + 1 }", "Const", "const { (1 + 1) }"},
+    {"const { 1 + 1 }", "Const", "error: const blocks cannot be used as patterns @ 1:1"},
     {"box x", "Verbatim", "(verbatim box x)"},
 };
 
@@ -232,6 +236,16 @@ constexpr ErrorCase kErrors[] = {
     {"mut (a, b)", "expected identifier @ 1:5"},
     {"ref Some(x)", "unexpected token @ 1:9"},
     {"&1..=2", "unexpected token @ 1:3"},
+    {"&..=2", "the range pattern here has ambiguous interpretation @ 1:2"},
+    {"...9", "range-to patterns with `...` are not allowed @ 1:1"},
+    {"&...9", "range-to patterns with `...` are not allowed @ 1:2"},
+    {"0...", "unexpected end of input, expected pattern @ 0:0"},
+    {"true::A", "unexpected token @ 1:5"},
+    {"mut Self", "expected identifier, found keyword `Self` @ 1:5"},
+    {"ref fn", "expected identifier, found keyword `fn` @ 1:5"},
+    {"mut self", "expected identifier, found keyword `self` @ 1:5"},
+    {"S { fn: x }", "expected identifier, found keyword `fn` @ 1:5"},
+    {"S { 0u8: x }", "suffixes on a tuple index are invalid @ 1:5"},
     {"0..=", "unexpected end of input, expected pattern @ 0:0"},
     {"(a b)", "expected `,` or `)` @ 1:4"},
     {"[a b]", "expected `,` or `]` @ 1:4"},

@@ -26,10 +26,19 @@ using token::LitKind;
 namespace {
 
 // Words that are never a path segment nor a name (token/token_kind.h): the
-// strict keywords but the path keywords and `true` and `false`, the
-// reserved words, and `_`. The keywords of 2018 (`async`, `await`, `dyn`,
-// `try`) are not among them: in 2015 code they are names.
+// strict keywords but the path keywords and `true` and `false` (literals,
+// which the expression and pattern parsers take themselves), the reserved
+// words, and `_`. The keywords of 2018 (`async`, `await`, `dyn`, `try`) are
+// not among them: in 2015 code they are names.
 bool is_type_reserved_word(std::string_view word) { return token::is_non_path_keyword(word); }
+
+// The reserved words that are no keyword of the language yet (`abstract`,
+// `become`, ... and `try`, token_kind.def's reserved words, and `gen`, which
+// the 2024 edition reserves and the parser takes as a name), as the
+// compiler names them in messages.
+bool is_reserved_only_word(std::string_view word) {
+  return (token::keyword_classes(word) & token::kReserved) != 0 || word == "gen";
+}
 
 uint32_t entry_index(const Cursor& in, const TokenEntry* e) {
   return static_cast<uint32_t>(e - in.stream().buffer().entries.data());
@@ -49,6 +58,10 @@ const TokenEntry* peek_none_group_of(const Cursor& in, uint32_t n, uint32_t len)
 
 Error expected(const Cursor& in, std::string_view what) { return in.error_expected(what); }
 
+Error expected(const Cursor& in, std::string_view first, std::string_view second) {
+  return in.error_expected(first, second);
+}
+
 bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
   for (size_t i = 0; i < op.size(); ++i) {
     const TokenEntry* e = in.peek_entry(n + static_cast<uint32_t>(i));
@@ -58,11 +71,43 @@ bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
   return true;
 }
 
+bool is_edition_keyword(const Cursor& in, std::string_view word) {
+  if (word == "async" || word == "await" || word == "dyn" || word == "try") {
+    return in.edition_at_least(Edition::E2018);
+  }
+  return word == "gen" && in.edition_at_least(Edition::E2024);
+}
+
+bool is_keyword(const Cursor& in, std::string_view word) {
+  return is_type_reserved_word(word) || word == "true" || word == "false" || word == "self" ||
+         word == "Self" || word == "super" || word == "crate" || is_edition_keyword(in, word);
+}
+
 bool peek_path_segment(const Cursor& in, uint32_t n) {
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
   if (e->flags != 0) return true;
-  return !is_type_reserved_word(in.stream().buffer().text_of(*e));
+  std::string_view word = in.stream().buffer().text_of(*e);
+  return !is_type_reserved_word(word) && word != "true" && word != "false" &&
+         !is_edition_keyword(in, word);
+}
+
+bool peek_name(const Cursor& in, uint32_t n) {
+  const TokenEntry* e = in.peek_entry(n);
+  if (e == nullptr || e->kind != TokenKind::Ident) return false;
+  return e->flags != 0 || !is_keyword(in, in.stream().buffer().text_of(*e));
+}
+
+Error expected_name(const Cursor& in) {
+  Lookahead look(in);
+  look.expect("identifier");
+  const TokenEntry* e = in.peek_entry();
+  if (e == nullptr || e->kind != TokenKind::Ident) return look.error();
+  std::string_view word = in.stream().buffer().text_of(*e);
+  const char* what = word == "_"                   ? "reserved identifier"
+                     : is_reserved_only_word(word) ? "reserved keyword"
+                                                   : "keyword";
+  return look.error(std::string(what) + " `" + std::string(word) + "`");
 }
 
 bool peek_path_start(const Cursor& in, uint32_t n) {
@@ -123,10 +168,6 @@ bool peek_bracket_const(const Cursor& in) {
 
 }  // namespace
 
-bool is_depth_error(const Error& error) {
-  return error.message.find("nesting exceeds the limit of") != std::string::npos;
-}
-
 bool peek_bound_start(const Cursor& in) {
   if (peek_any_lifetime(in) || peek_path_start(in)) return true;
   if (in.peek_punct('?') || in.peek_punct('~') || in.peek_punct('!')) return true;
@@ -186,24 +227,28 @@ namespace {
 // <= y` compares).
 bool peek_generic_open(const Cursor& in) { return in.peek_punct('<') && !in.peek_op("<="); }
 
-Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(Cursor& in,
-                                                                                 Depth& depth);
+Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(
+    Cursor& in, Depth& depth, std::optional<Op> colon2);
 Result<ReturnType> parse_return_type_impl(Cursor& in, Depth& depth, bool allow_plus);
 Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus);
 
 // The arguments of a path segment, when the style takes them here:
-// expression paths only after `::`; type paths `<...>`, `::<...>` and
-// `(A, B) -> C`.
+// expression paths only after `::` (`::<...>`, and `::(A, B) -> C`, which
+// rustc's parser takes in every path and a later pass refuses but in the
+// `Fn` traits); type paths also `<...>` and `(A, B) -> C` directly.
 Status parse_path_arguments(Cursor& in, Depth& depth, PathStyle style, PathArguments* args) {
   if (peek_colon2(in) && in.peek_punct('<', 2)) {
     Op colon2 = in.bump_op(2);
     CM_TRY(args->angle_bracketed, parse_angle_bracketed_generic_arguments(in, depth, colon2));
+  } else if (peek_colon2(in) && in.peek_group(Delimiter::Parenthesis, 2)) {
+    Op colon2 = in.bump_op(2);
+    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth, colon2));
   } else if (style != PathStyle::Type) {
     return ok_status();
   } else if (peek_generic_open(in)) {
     CM_TRY(args->angle_bracketed, parse_angle_bracketed_generic_arguments(in, depth, std::nullopt));
   } else if (in.peek_group(Delimiter::Parenthesis)) {
-    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth));
+    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth, std::nullopt));
   }
   return ok_status();
 }
@@ -359,7 +404,7 @@ CM_NOINLINE Result<Box<GenericArgument>> parse_grouped_generic_argument(Cursor& 
     in = fork;
     return finish_generic_argument(in, depth, std::move(*ty));
   }
-  if (is_depth_error(ty.error())) return std::move(ty).error();
+  if (must_propagate(ty.error())) return std::move(ty).error();
   auto group = make_box<ExprGroup>();
   Cursor content = in;
   group->group = in.bump_group(&content);
@@ -387,17 +432,23 @@ Result<Box<GenericArgument>> parse_generic_argument(Cursor& in, Depth& depth) {
   return finish_generic_argument(in, depth, std::move(ty));
 }
 
-// `(` (Type `,`)* Type? `)` (`->` TypeNoBounds)?
+// `(` (Type `,`)* Type? `)` (`->` TypeNoBounds)?, after `::` when
+// `colon2` is set.
 CM_NOINLINE Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(
-    Cursor& in, Depth& depth) {
+    Cursor& in, Depth& depth, std::optional<Op> colon2) {
   auto args = make_box<ParenthesizedGenericArguments>();
+  args->colon2 = colon2;
   Cursor content = in;
   args->paren = in.bump_group(&content);
   while (!content.at_end()) {
+    // rustc reads these as a function's parameters, of which none is `self`.
+    if (content.peek_keyword("self") && !peek_colon2(content, 1)) {
+      return content.error("unexpected `self` parameter in function");
+    }
     CM_TRY(Box<Type> ty, parse_type(content, depth));
     args->inputs.push_value(std::move(ty));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, "`,`", "`)`");
     args->inputs.push_punct(content.bump_punct());
   }
   CM_TRY(args->output, parse_return_type_impl(in, depth, false));
@@ -475,7 +526,7 @@ CM_NOINLINE Result<Box<TypeParamBound>> parse_precise_capture(Cursor& in) {
     } else if (in.peek_ident()) {
       param.ident = in.bump_ident();
     } else {
-      return expected(in, "lifetime or identifier");
+      return expected(in, "lifetime", "identifier");
     }
     bound->params.push_value(std::move(param));
     if (!in.peek_punct(',')) break;
@@ -498,7 +549,7 @@ CM_NOINLINE Result<Box<TypeParamBound>> parse_grouped_bound(Cursor& in, Depth& d
     in = fork;
     return Box<TypeParamBound>(std::move(bound));
   }
-  if (!body.ok() && is_depth_error(body.error())) return std::move(body).error();
+  if (!body.ok() && must_propagate(body.error())) return std::move(body).error();
   auto verbatim = make_box<BoundVerbatim>();
   uint32_t begin = in.position();
   in.skip_tree();
@@ -637,7 +688,7 @@ CM_NOINLINE Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool al
     type->elem = std::move(first);
     return Box<Type>(std::move(type));
   }
-  if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
+  if (!content.peek_punct(',')) return expected(content, "`,`", "`)`");
   auto tuple = make_box<TypeTuple>();
   tuple->paren = paren;
   tuple->elems.push_value(std::move(first));
@@ -646,7 +697,7 @@ CM_NOINLINE Result<Box<Type>> parse_paren_type(Cursor& in, Depth& depth, bool al
     CM_TRY(Box<Type> elem, parse_type(content, depth));
     tuple->elems.push_value(std::move(elem));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, "`,`", "`)`");
     tuple->elems.push_punct(content.bump_punct());
   }
   return Box<Type>(std::move(tuple));
@@ -663,7 +714,7 @@ CM_NOINLINE Result<Box<Type>> parse_bracket_type(Cursor& in, Depth& depth) {
     slice->elem = std::move(elem);
     return Box<Type>(std::move(slice));
   }
-  if (!content.peek_punct(';')) return expected(content, "`;` or `]`");
+  if (!content.peek_punct(';')) return expected(content, "`;`", "`]`");
   auto array = make_box<TypeArray>();
   array->bracket = bracket;
   array->elem = std::move(elem);
@@ -712,7 +763,7 @@ CM_NOINLINE Result<Box<Type>> parse_pointer_type(Cursor& in, Depth& depth) {
   } else if (in.peek_keyword("mut")) {
     ptr->mut_token = in.bump_ident();
   } else {
-    return expected(in, "`mut` or `const`");
+    return expected(in, "`mut`", "`const`");
   }
   CM_TRY(ptr->elem, parse_type_no_bounds(in, depth));
   return Box<Type>(std::move(ptr));
@@ -773,7 +824,7 @@ CM_NOINLINE Result<Box<Type>> parse_bare_fn_type(Cursor& in, Depth& depth,
     CM_TRY(arg.ty, parse_type(content, depth));
     fn->inputs.push_value(std::move(arg));
     if (content.at_end()) break;
-    if (!content.peek_punct(',')) return expected(content, "`,` or `)`");
+    if (!content.peek_punct(',')) return expected(content, "`,`", "`)`");
     fn->inputs.push_punct(content.bump_punct());
   }
   CM_TRY(fn->output, parse_return_type_impl(in, depth, false));
@@ -840,10 +891,20 @@ Result<Box<Type>> parse_path_type(Cursor& in, Depth& depth, bool allow_plus) {
   return Box<Type>(std::move(path));
 }
 
+// "expected type, found lifetime", out of line: the type parser is on the
+// stack once per level of nesting.
+CM_NOINLINE Error lifetime_is_no_type(const Cursor& in) {
+  Lookahead look(in);
+  look.expect("type");
+  return look.error("lifetime");
+}
+
 Result<Box<Type>> parse_type_starting_with_punct(Cursor& in, Depth& depth, bool allow_plus,
                                                  char ch) {
   switch (ch) {
     case '!': {
+      // `!=` is one token to rustc.
+      if (peek_punct_run(in, 0, "!=")) break;
       auto never = make_box<TypeNever>();
       never->bang = in.bump_punct();
       return Box<Type>(std::move(never));
@@ -859,7 +920,12 @@ Result<Box<Type>> parse_type_starting_with_punct(Cursor& in, Depth& depth, bool 
       break;
     case '\'':
     case '?':
-      // A bare trait object starting with a lifetime or `?Sized`.
+      // A bare trait object starting with a lifetime or `?Sized`; a
+      // lifetime alone is no type.
+      if (ch == '\'' && peek_any_lifetime(in) &&
+          !in.peek_punct('+', any_lifetime_width(in, 0))) {
+        return lifetime_is_no_type(in);
+      }
       if (ch == '?' || peek_any_lifetime(in)) {
         auto object = make_box<TypeTraitObject>();
         CM_TRY(object->bounds, parse_object_bounds(in, depth, allow_plus));
@@ -890,6 +956,8 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
   if (in.peek_keyword("impl")) {
     auto impl = make_box<TypeImplTrait>();
     impl->impl_token = in.bump_ident();
+    // rustc's parser takes `impl` with no bound, and a later pass refuses it.
+    if (!peek_bound_start(in)) return Box<Type>(std::move(impl));
     CM_TRY(impl->bounds, parse_object_bounds(in, depth, allow_plus));
     return Box<Type>(std::move(impl));
   }
@@ -897,6 +965,13 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
     auto object = make_box<TypeTraitObject>();
     object->dyn_token = in.bump_ident();
     CM_TRY(object->bounds, parse_object_bounds(in, depth, allow_plus));
+    return Box<Type>(std::move(object));
+  }
+  if (in.peek_keyword("dyn") && in.edition_at_least(Edition::E2018)) {
+    // A keyword from 2018 on: rustc's parser takes `dyn` with no bound, and
+    // a later pass refuses it.
+    auto object = make_box<TypeTraitObject>();
+    object->dyn_token = in.bump_ident();
     return Box<Type>(std::move(object));
   }
   if (!peek_path_segment(in)) return expected(in, "type");

@@ -40,6 +40,7 @@ inline bool is_one_of(std::string_view word, const std::string_view (&words)[N])
 // "expected WHAT" at the cursor, as Cursor::error_expected, built out of
 // line so that the message's temporaries stay out of the caller's frame.
 CM_NOINLINE Error expected(const Cursor& in, std::string_view what);
+CM_NOINLINE Error expected(const Cursor& in, std::string_view first, std::string_view second);
 
 // `::` at tree `n`: a joint `:` and a `:`.
 inline bool peek_colon2(const Cursor& in, uint32_t n = 0) {
@@ -53,11 +54,23 @@ inline bool peek_single_colon(const Cursor& in, uint32_t n = 0) {
 }
 // The punctuation run `op` starting at tree `n`, joint inside.
 bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op);
-// An identifier that may be a path segment or a name: raw, or not a
-// keyword (`self`, `super`, `crate`, `Self`, `$crate`, `true`, `false` and
-// the 2015 identifiers `async`, `await`, `dyn`, `try` are accepted; `_` is
-// not).
+// Whether the non-raw identifier `word` is a keyword of the edition the
+// cursor reads beyond those of every edition: `async`, `await`, `dyn` and
+// `try` from 2018 on, `gen` from 2024 on. False when the edition is not
+// known: the parser then takes them as the names they were in 2015.
+bool is_edition_keyword(const Cursor& in, std::string_view word);
+// Whether the non-raw identifier `word` is a keyword, strict or reserved,
+// in the edition the cursor reads (`_` included).
+bool is_keyword(const Cursor& in, std::string_view word);
+// An identifier that may be a path segment: raw, or not a keyword, but for
+// the path keywords `self`, `super`, `crate`, `Self` (and `$crate`).
 bool peek_path_segment(const Cursor& in, uint32_t n = 0);
+// An identifier that may name an item, a field, a parameter or a binding:
+// raw, or no keyword at all.
+bool peek_name(const Cursor& in, uint32_t n = 0);
+// "expected identifier" at the cursor, saying which keyword was found when
+// it is one: "expected identifier, found keyword `fn`".
+CM_NOINLINE Error expected_name(const Cursor& in);
 // A path segment, `::` or an invisible group (a `$p:path` capture).
 bool peek_path_start(const Cursor& in, uint32_t n = 0);
 
@@ -73,9 +86,6 @@ bool peek_string_literal(const Cursor& in, uint32_t n = 0);
 Literal bump_any_literal(Cursor& in);
 // A `(...)`, `[...]` or `{...}` group at tree `n`.
 bool peek_delimited_group(const Cursor& in, uint32_t n = 0);
-// Whether `error` is the nesting limit, which a speculative parse must not
-// swallow.
-bool is_depth_error(const Error& error);
 
 // Whether a TypeParamBound can start here: after a `+`, a list ends with a
 // trailing `+` when it cannot.

@@ -214,9 +214,13 @@ TEST(ParseTypePath, RoundTripsEachStyle) {
       "FnMut()",
       "FnOnce(&'a u8,) -> Box<dyn Fn() -> u8>",
       "a::b<'a, T>::c<U>",
+      // `::` before parentheses, which rustc takes in every path.
+      "Fn::(u8) -> u8",
+      "a::Fn::() -> u8",
   });
   expect_round_trips<Path>("type_expr_paths", parse_expr_path, {
       "f::<T>",
+      "f::(u8)",
       "Vec::<u8>::new",
       "::a::b::<'a, 3, {N}>::c",
   });
@@ -401,7 +405,7 @@ TEST(ParseType, RoundTripsEveryKind) {
       "for<'a> Tr<'a> + Send", "?Sized + Tr", "impl Trait", "impl Trait + 'a",
       "impl Fn() -> u8 + Send", "impl Iterator<Item = impl Clone> + use<'a, T, Self>",
       "impl use<> + Sized", "impl async Fn() -> u8", "impl ~const Tr + const Tr",
-      "impl ?Sized + !Send", "impl for<'a> Fn(&'a ())",
+      "impl ?Sized + !Send", "impl for<'a> Fn(&'a ())", "Box<impl>",
       // macros
       "m!()", "a::m![x, y]", "m! { a b }",
       // unstable forms kept as tokens
@@ -856,8 +860,7 @@ TEST(ParseTypeError, MessagesAndPositions) {
       {parse_type, "unsafe u8", "expected `fn` @ 1:8"},
       {parse_type, "fn", "unexpected end of input, expected `(` @ 0:0"},
       {parse_type, "Fn(u8) ->", "unexpected end of input, expected type @ 0:0"},
-      {parse_type, "impl", "unexpected end of input, expected bound @ 0:0"},
-      {parse_type, "impl 3", "expected bound @ 1:6"},
+      {parse_type, "impl 3", "unexpected token @ 1:6"},
       {parse_type, "impl use<3>", "expected lifetime or identifier @ 1:10"},
       {parse_type, "impl ?", "unexpected end of input, expected identifier @ 0:0"},
       {parse_type, "for u8", "expected type @ 1:1"},
@@ -868,6 +871,14 @@ TEST(ParseTypeError, MessagesAndPositions) {
       {parse_type, "a::", "unexpected token @ 1:2"},
       {parse_type, "a::fn", "unexpected token @ 1:2"},
       {parse_type, "dyn (A B)", "expected `)` @ 1:8"},
+      // What rustc's parser refuses: joined operators read as their parts,
+      // a lifetime alone, keywords, `self` among the `Fn` sugar's inputs.
+      {parse_type, "!= u8", "expected type @ 1:1"},
+      {parse_type, "'a", "expected type, found lifetime @ 1:1"},
+      {parse_type, "('_)", "expected type, found lifetime @ 1:2"},
+      {parse_type, "true", "expected type @ 1:1"},
+      {parse_type, "Fn::(self)", "unexpected `self` parameter in function @ 1:6"},
+      {parse_type, "Fn(self)", "unexpected `self` parameter in function @ 1:4"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.source);
@@ -974,6 +985,7 @@ TEST(ParseTypeNesting, DeepTypesStopAtTheLimit) {
     EXPECT_EQ(describe_error(err.error(), deep.map),
               "nesting exceeds the limit of " + std::to_string(kMaxDepth) + " levels @ 1:" +
                   std::to_string(column));
+    EXPECT_TRUE(err.error().is_limit());
   }
   });
 }

@@ -58,6 +58,7 @@ static void print(const PathSegment& seg, TokenSink& out) {
   if (seg.arguments.angle_bracketed) print(*seg.arguments.angle_bracketed, out);
   if (seg.arguments.parenthesized) {
     const ParenthesizedGenericArguments& p = *seg.arguments.parenthesized;
+    print_opt(p.colon2, out);
     open(p.paren, out);
     print_punctuated(p.inputs, out);
     close(p.paren, out);
@@ -90,6 +91,13 @@ static void print(const Member& m, TokenSink& out) {
   }
 }
 
+// Whether `e` ends with a tuple index that holds the dot after it (`s.0.`
+// of `s.0. len()`): the node that follows it then prints no dot.
+static bool ends_with_index_dot(const Expr& e) {
+  const ExprField* field = dyn_cast<ExprField>(&e);
+  return field != nullptr && field->member.kind == Member::Kind::UnnamedDot;
+}
+
 static void print_fields_body(const Fields& fields, TokenSink& out);
 
 static void print(const Field& f, TokenSink& out) {
@@ -120,6 +128,7 @@ static void print(const Variant& v, TokenSink& out) {
 }
 
 static void print(const UseTree& tree, TokenSink& out) {
+  print_opt(tree.leading_colon, out);
   switch (tree.kind) {
     case UseTree::Kind::Path:
       print(tree.ident, out);
@@ -205,6 +214,7 @@ static void print(const Receiver& r, TokenSink& out) {
     print_opt(r.lifetime, out);
     print_opt(r.mut_token, out);
     print(r.self_token, out);
+    print_opt(r.stray_colon, out);
     return;
   }
   print_opt(r.mut_token, out);
@@ -619,7 +629,7 @@ static void print_expr_async(const ExprAsync& e, TokenSink& out) {
 
 static void print_expr_await(const ExprAwait& e, TokenSink& out) {
   print(*e.base, out);
-  print(e.dot, out);
+  if (!ends_with_index_dot(*e.base)) print(e.dot, out);
   print(e.await_token, out);
 }
 
@@ -678,7 +688,7 @@ static void print_expr_continue(const ExprContinue& e, TokenSink& out) {
 
 static void print_expr_field(const ExprField& e, TokenSink& out) {
   print(*e.base, out);
-  print(e.dot, out);
+  if (!ends_with_index_dot(*e.base)) print(e.dot, out);
   print(e.member, out);
 }
 
@@ -742,7 +752,7 @@ static void print_expr_match(const ExprMatch& e, TokenSink& out) {
 
 static void print_expr_method_call(const ExprMethodCall& e, TokenSink& out) {
   print(*e.receiver, out);
-  print(e.dot, out);
+  if (!ends_with_index_dot(*e.receiver)) print(e.dot, out);
   print(e.method, out);
   print_box(e.turbofish, out);
   open(e.paren, out);

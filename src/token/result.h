@@ -4,7 +4,10 @@
 // An Error is a message with a range of two spans, first and last. A user
 // error becomes compile_error! tokens at that range; an internal error (a
 // broken invariant, a fixed template that does not parse) becomes a panic in
-// the adapter. The first error wins: callers return it, nobody collects.
+// the adapter. A limit error (input nested past what the engine takes) is a
+// user error that no other reading of the input can mend: a speculative
+// parse passes it on instead of trying another. The first error wins:
+// callers return it, nobody collects.
 #ifndef CORVELMANTA_TOKEN_RESULT_H_
 #define CORVELMANTA_TOKEN_RESULT_H_
 
@@ -18,7 +21,7 @@
 namespace cm {
 
 struct Error {
-  enum class Kind { User, Internal };
+  enum class Kind { User, Internal, Limit };
   Kind kind = Kind::User;
   std::string message;
   token::Span first;
@@ -33,7 +36,11 @@ struct Error {
   static Error internal(std::string message) {
     return Error{Kind::Internal, std::move(message), token::Span(), token::Span()};
   }
+  static Error limit(std::string message, token::Span at) {
+    return Error{Kind::Limit, std::move(message), at, at};
+  }
   bool is_internal() const { return kind == Kind::Internal; }
+  bool is_limit() const { return kind == Kind::Limit; }
 };
 
 // Where a Result's error lives: in the current arena (src/token/arena.h),

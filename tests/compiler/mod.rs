@@ -167,12 +167,24 @@ pub fn compile(
     externs: &[(&str, &Path)],
     envs: &[(&str, &str)],
 ) -> Compiled {
+    compile_in_edition(dir, name, source, EDITION, externs, envs)
+}
+
+/// `compile` in another edition than the crate's.
+pub fn compile_in_edition(
+    dir: &Path,
+    name: &str,
+    source: &str,
+    edition: &str,
+    externs: &[(&str, &Path)],
+    envs: &[(&str, &str)],
+) -> Compiled {
     let file = dir.join(format!("{}.rs", name));
     fs::write(&file, source).expect("writable source");
     let mut command = Command::new(rustc());
     command
         .current_dir(dir)
-        .args(["--edition", EDITION, "--crate-type", "lib", "--emit", "metadata"])
+        .args(["--edition", edition, "--crate-type", "lib", "--emit", "metadata"])
         .args(["--color", "never", "--crate-name", name, "--out-dir"])
         .arg(dir)
         .arg(&file)

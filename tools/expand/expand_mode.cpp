@@ -212,20 +212,6 @@ class Expander final : public syntax::VisitorMut {
   bool failed_ = false;
 };
 
-std::string edition_text(token::Edition edition) {
-  switch (edition) {
-    case token::Edition::E2015:
-      return "2015";
-    case token::Edition::E2018:
-      return "2018";
-    case token::Edition::E2021:
-      return "2021";
-    case token::Edition::E2024:
-      return "2024";
-  }
-  return "2021";
-}
-
 // `text` through rustfmt, or nothing when rustfmt is not there or fails,
 // which is said on standard error.
 std::optional<std::string> rustfmt(const std::string& text, token::Edition edition) {
@@ -237,8 +223,8 @@ std::optional<std::string> rustfmt(const std::string& text, token::Edition editi
     return std::nullopt;
   }
   close(fd);
-  std::string command =
-      "rustfmt --edition " + edition_text(edition) + " --emit stdout 2>/dev/null > " + path;
+  std::string command = "rustfmt --edition " + std::string(token::edition_name(edition)) +
+                        " --emit stdout 2>/dev/null > " + path;
   std::FILE* pipe = popen(command.c_str(), "w");
   if (pipe == nullptr) {
     std::remove(path);
@@ -284,7 +270,8 @@ int run_expand(const std::string& file, token::Edition edition, bool no_fmt) {
     print_diagnostic(map, tokens.error().message, tokens.error().first, tokens.error().last);
     return kFailed;
   }
-  Result<syntax::File> parsed = syntax::parse_all(*tokens, &syntax::parse_file);
+  Result<syntax::File> parsed =
+      syntax::parse_all(*tokens, &syntax::parse_file, Span::call_site(), 0, edition);
   if (!parsed.ok()) {
     print_diagnostic(map, parsed.error().message, parsed.error().first, parsed.error().last);
     return kFailed;

@@ -149,7 +149,8 @@ int roundtrip_file(const std::string& path, Edition edition) {
     print_error(lexed.error(), map, path);
     return kFailed;
   }
-  Result<syntax::File> parsed = syntax::parse_all<syntax::File>(*lexed, syntax::parse_file);
+  Result<syntax::File> parsed = syntax::parse_all<syntax::File>(
+      *lexed, syntax::parse_file, token::Span::call_site(), 0, edition);
   if (!parsed.ok()) {
     print_error(parsed.error(), map, path);
     return kFailed;

@@ -443,6 +443,15 @@ class Lexer {
     if (!is_id_start(c)) return i;
     return eat_id_continue(i + len);
   }
+  // The suffix of a quoted literal from `i`, its end in `end`; `_` alone is
+  // an error, as in rustc (a number's `_` is one of its digits).
+  bool eat_quoted_suffix(size_t i, size_t* end) {
+    *end = eat_suffix(i);
+    if (*end == i + 1 && byte(i) == '_') {
+      return fail("underscore literal suffix is not allowed", i, i + 1);
+    }
+    return true;
+  }
 
   size_t skip_shebang() const;
   bool lex_tokens();
@@ -835,7 +844,8 @@ bool Lexer::lex_lifetime_or_char(size_t start, size_t* end) {
     // `'ab'`: a char literal of more than one character.
     size_t close = stop;
     if (!validate_char(start, start, close, Mode::Char)) return false;
-    size_t after = eat_suffix(close + 1);
+    size_t after;
+    if (!eat_quoted_suffix(close + 1, &after)) return false;
     push_literal(start, after, LitKind::Char);
     *end = after;
     return true;
@@ -907,8 +917,7 @@ bool Lexer::scan_quoted(size_t start, size_t quote, Mode mode, Scanned* out) {
     out->kind = mode == Mode::Str ? LitKind::Str
                 : mode == Mode::ByteStr ? LitKind::ByteStr : LitKind::CStr;
   }
-  out->end = eat_suffix(close + 1);
-  return true;
+  return eat_quoted_suffix(close + 1, &out->end);
 }
 
 bool Lexer::validate_char(size_t start, size_t quote, size_t close, Mode mode) {
@@ -1098,8 +1107,7 @@ bool Lexer::scan_raw(size_t start, size_t hashes, Mode mode, Scanned* out) {
   if (!validate_raw(content, close, mode)) return false;
   out->kind = mode == Mode::RawStr ? LitKind::RawStr
               : mode == Mode::RawByteStr ? LitKind::RawByteStr : LitKind::RawCStr;
-  out->end = eat_suffix(close + 1 + count);
-  return true;
+  return eat_quoted_suffix(close + 1 + count, &out->end);
 }
 
 bool Lexer::validate_raw(size_t content, size_t close, Mode mode) {

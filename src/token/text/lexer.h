@@ -27,13 +27,12 @@
 #include <optional>
 #include <string_view>
 
+#include "src/token/edition.h"
 #include "src/token/result.h"
 #include "src/token/text/source_map.h"
 #include "src/token/token.h"
 
 namespace cm::token {
-
-enum class Edition : uint8_t { E2015, E2018, E2021, E2024 };
 
 // "2015" and the like; nothing for anything else.
 std::optional<Edition> parse_edition(std::string_view text);

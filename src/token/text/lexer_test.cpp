@@ -287,6 +287,10 @@ const ErrorCase kErrorCases[] = {
     {"/* a /* b */", "unterminated block comment @ 1:1"},
     {"/** a", "unterminated block doc-comment @ 1:1"},
     {"/*! a", "unterminated block doc-comment @ 1:1"},
+    // A quoted literal's suffix may not be `_` alone (a number's `_` is a digit).
+    {"\"a\"_", "underscore literal suffix is not allowed @ 1:4"},
+    {"'a'_", "underscore literal suffix is not allowed @ 1:4"},
+    {"r#\"a\"#_", "underscore literal suffix is not allowed @ 1:7"},
     // Delimiters.
     {"fn f() { (] }", "mismatched closing delimiter: `]` @ 1:11"},
     {"fn f() { ( }", "mismatched closing delimiter: `}` @ 1:12"},
