@@ -1,14 +1,22 @@
 // The building blocks every syntax node is made of: tokens as the parser
-// read them, delimiters, lists with their separators, owning pointers, and
-// the forward declarations that let the node families refer to each other.
+// read them, delimiters, lists with their separators, optional parts, child
+// handles, and the forward declarations that let the node families refer to
+// each other.
 //
 // A node keeps every token of its syntax, spans and spacing included, so
 // that printing a parsed tree gives back the tokens that were parsed.
 // Alternatives (a type is a path or a reference or ...) are a base struct
-// with a kind and one derived struct per alternative, owned through Box;
-// `isa`, `cast` and `dyn_cast` test and convert by kind. Nodes are
-// move-only values: a rewrite replaces a subtree in place and the old one
-// frees itself.
+// with a kind and one derived struct per alternative, reached through Box;
+// `isa`, `cast` and `dyn_cast` test and convert by kind.
+//
+// Every node lives in the arena of the invocation that made it
+// (src/token/arena.h) and is a plain value: trivially copyable and
+// trivially destructible, with no destructor code anywhere in the tree.
+// Children are Box handles, lists are List, optional parts Optional, tokens
+// held verbatim a TokenRange, names borrowed string views; the arena
+// releases all of it at once. A rewrite replaces a subtree by pointing
+// elsewhere; copying a node copies its handles, so by convention a node has
+// one parent.
 #ifndef CORVELMANTA_SYNTAX_AST_BASE_H_
 #define CORVELMANTA_SYNTAX_AST_BASE_H_
 
