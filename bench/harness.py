@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The benchmarks of corvelmanta; `bench/run` is the command (see README.md).
 
-Five parts, each printing its tables:
+Six parts, each printing its tables:
 
 expand   expand_crate time (rustc -Z time-passes, nightly) of generated
          consumers with N async fns, for the real macro and three baselines
