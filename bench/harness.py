@@ -888,7 +888,7 @@ def part_stack(args, real_dir, report):
 
 
 def summary(args, results):
-    """The figures of issue 13, before and after, from the parts that ran."""
+    """The summary figures, before and after, from the parts that ran."""
     out = ["## Summary: before (%s) and after (%s)" % (REALS[BEFORE], REALS[REAL])]
     rows = []
 
