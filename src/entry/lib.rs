@@ -667,11 +667,15 @@ fn malformed(what: &str) -> ! {
     panic!("corvelmanta: malformed engine output: {}", what)
 }
 
+/// The length of `text` as a record's offset. Called twice for every token:
+/// a comparison, not a conversion, as the adapter runs unoptimised in the
+/// dev profile users build it in.
 fn text_position(text: &str) -> u32 {
-    match u32::try_from(text.len()) {
-        Ok(position) => position,
-        Err(_) => panic!("corvelmanta: the item's text exceeds 4 GiB"),
+    let len = text.len();
+    if len > u32::MAX as usize {
+        panic!("corvelmanta: the item's text exceeds 4 GiB");
     }
+    len as u32
 }
 
 impl InputTrees {
@@ -713,7 +717,8 @@ impl InputTrees {
                     let _ = write!(out.text, "{}", ident);
                     // The compiler writes a raw identifier with its `r#`; the
                     // record's text is the name alone.
-                    let (flags, offset) = if out.text[start as usize..].starts_with("r#") {
+                    let written = &out.text.as_bytes()[start as usize..];
+                    let (flags, offset) = if written.len() > 2 && written[0] == b'r' && written[1] == b'#' {
                         (wire::FLAG_RAW, start + 2)
                     } else {
                         (0, start)
