@@ -21,40 +21,13 @@ using testing::Lexed;
 // `source` lexed and printed as token::to_string prints tokens.
 std::string text_of(const char* source) { return token::to_string(lex_for_test(source).tokens); }
 
+// The kind's enumerator, as node_kind.def lists it.
 const char* kind_name(ItemKind kind) {
   switch (kind) {
-    case ItemKind::Const:
-      return "Const";
-    case ItemKind::Enum:
-      return "Enum";
-    case ItemKind::ExternCrate:
-      return "ExternCrate";
-    case ItemKind::Fn:
-      return "Fn";
-    case ItemKind::ForeignMod:
-      return "ForeignMod";
-    case ItemKind::Impl:
-      return "Impl";
-    case ItemKind::Macro:
-      return "Macro";
-    case ItemKind::Mod:
-      return "Mod";
-    case ItemKind::Static:
-      return "Static";
-    case ItemKind::Struct:
-      return "Struct";
-    case ItemKind::Trait:
-      return "Trait";
-    case ItemKind::TraitAlias:
-      return "TraitAlias";
-    case ItemKind::Type:
-      return "Type";
-    case ItemKind::Union:
-      return "Union";
-    case ItemKind::Use:
-      return "Use";
-    case ItemKind::Verbatim:
-      return "Verbatim";
+#define CM_ITEM_KIND(Kind, Struct, hook) \
+  case ItemKind::Kind:                \
+    return #Kind;
+#include "src/syntax/node_kind.def"
   }
   return "?";
 }

@@ -35,42 +35,13 @@ std::string pat_dump(const std::string& source,
   return dump(**p);
 }
 
+// The kind's enumerator, as node_kind.def lists it.
 const char* kind_name(PatKind kind) {
   switch (kind) {
-    case PatKind::Const:
-      return "Const";
-    case PatKind::Group:
-      return "Group";
-    case PatKind::Ident:
-      return "Ident";
-    case PatKind::Lit:
-      return "Lit";
-    case PatKind::Macro:
-      return "Macro";
-    case PatKind::Or:
-      return "Or";
-    case PatKind::Paren:
-      return "Paren";
-    case PatKind::Path:
-      return "Path";
-    case PatKind::Range:
-      return "Range";
-    case PatKind::Reference:
-      return "Reference";
-    case PatKind::Rest:
-      return "Rest";
-    case PatKind::Slice:
-      return "Slice";
-    case PatKind::Struct:
-      return "Struct";
-    case PatKind::Tuple:
-      return "Tuple";
-    case PatKind::TupleStruct:
-      return "TupleStruct";
-    case PatKind::Verbatim:
-      return "Verbatim";
-    case PatKind::Wild:
-      return "Wild";
+#define CM_PAT_KIND(Kind, Struct, hook) \
+  case PatKind::Kind:                \
+    return #Kind;
+#include "src/syntax/node_kind.def"
   }
   return "?";
 }
