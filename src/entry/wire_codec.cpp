@@ -77,6 +77,7 @@ Result<TokenStream> decode(const CmWireStream& wire) {
       case CM_TOK_IDENT:
         if (t_text.empty() || (t.flags & ~CM_FLAG_RAW) != 0) return malformed("bad identifier", i);
         e.flags = (t.flags & CM_FLAG_RAW) != 0 ? 1 : 0;
+        e.ch = token::ident_entry_keyword(t_text, e.flags != 0);
         break;
       case CM_TOK_PUNCT:
         if (t_text.size() != 1 || !token::is_punct_char(t_text[0]) ||

@@ -72,6 +72,12 @@ class Cursor {
     return p < end_ ? &entries_[p] : nullptr;
   }
 
+  // The keyword the n-th tree ahead spells (token.h's entry_keyword), or
+  // Keyword::None.
+  token::Keyword peek_keyword_of(uint32_t n = 0) const {
+    const TokenEntry* e = peek_entry(n);
+    return e != nullptr ? token::entry_keyword(*e) : token::Keyword::None;
+  }
   // Any identifier, keywords included.
   bool peek_ident(uint32_t n = 0) const {
     const TokenEntry* e = peek_entry(n);

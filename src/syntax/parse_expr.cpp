@@ -68,6 +68,7 @@ Status check_index_suffix(const Cursor& in) {
 namespace {
 
 using namespace expr_internal;  // NOLINT: this file's own helpers
+using token::Keyword;
 
 using Res = uint8_t;
 constexpr Res kNoStruct = 1;
@@ -93,13 +94,6 @@ enum class Prec : uint8_t {
 Prec next_prec(Prec p) { return static_cast<Prec>(static_cast<uint8_t>(p) + 1); }
 
 
-// Keywords that can never begin an expression.
-bool is_non_expr_keyword(std::string_view w) { return token::never_begins_expr(w); }
-
-// Reserved words that are neither paths nor handled by the atom parser
-// (they start their own expressions or none at all).
-bool is_expr_reserved_word(std::string_view w) { return token::is_expr_keyword(w); }
-
 // Whether the token n trees ahead can begin an expression (for the
 // optional operand of `return`, `break`, `yield` and the end of a range).
 // Under NoStruct a `{` begins the block that follows, not an operand.
@@ -109,11 +103,8 @@ bool can_begin_expr(const Cursor& in, Res res, uint32_t n = 0) {
   switch (e->kind) {
     case TokenKind::Literal:
       return true;
-    case TokenKind::Ident: {
-      if (e->flags != 0) return true;
-      std::string_view w = in.stream().buffer().text_of(*e);
-      return !is_non_expr_keyword(w);
-    }
+    case TokenKind::Ident:
+      return !token::never_begins_expr(token::entry_keyword(*e));
     case TokenKind::Open:
       return !(static_cast<Delimiter>(e->flags) == Delimiter::Brace && (res & kNoStruct));
     case TokenKind::Punct:
@@ -146,21 +137,21 @@ bool peek_expr_path_start(const Cursor& in) {
   if (peek_colon2(in) || in.peek_punct('<')) return true;
   const TokenEntry* e = in.peek_entry();
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
-  if (e->flags != 0) return true;
-  std::string_view w = in.stream().buffer().text_of(*e);
-  if (w == "_" || w == "true" || w == "false") return false;
-  if (w == "async") {
+  Keyword k = token::entry_keyword(*e);
+  if (k == Keyword::None) return true;
+  if (k == Keyword::Underscore || k == Keyword::True || k == Keyword::False) return false;
+  if (k == Keyword::Async) {
     // `async {`, `async move`, `async |x|` are blocks and closures, but for
     // 2015, which has no `async`.
     if (in.edition_before(Edition::E2018)) return true;
     return !(in.peek_group(Delimiter::Brace, 1) || in.peek_keyword("move", 1) ||
              in.peek_punct('|', 1));
   }
-  if (w == "try") return !in.peek_group(Delimiter::Brace, 1);
+  if (k == Keyword::Try) return !in.peek_group(Delimiter::Brace, 1);
   // `gen {}` in 2024, and the keywords of the edition, are for the
   // expression parser to take or refuse.
-  if (is_edition_keyword(in, w)) return false;
-  return !is_expr_reserved_word(w);
+  if (is_edition_keyword(in, k)) return false;
+  return !token::is_expr_keyword(k);
 }
 
 // An expression after which a statement may end without `;`, and which in
@@ -443,7 +434,7 @@ CM_NOINLINE Result<Box<Expr>> binary_with(Cursor& in, Depth& depth, Res res, Pre
   bool after_compare = false;
   ChainGuard chain(depth);
   for (;;) {
-    if (keyword_at(in) == "as") {
+    if (in.peek_keyword_of() == Keyword::As) {
       if (Prec::Cast < min) break;
       if (!chain.extend()) return depth_error(in, depth);
       auto e = make_box<ExprCast>();
@@ -948,15 +939,15 @@ CM_NOINLINE Result<Box<Expr>> match_expr(Cursor& in, Depth& depth) {
 // LoopLabel? followed by a loop or a block: InfiniteLoopExpression,
 // PredicateLoopExpression, IteratorLoopExpression, labeled BlockExpression.
 CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, Optional<Label> label) {
-  std::string_view w = keyword_at(in);
-  if (w == "loop") {
+  Keyword k = in.peek_keyword_of();
+  if (k == Keyword::Loop) {
     auto e = make_box<ExprLoop>();
     e->label = std::move(label);
     e->loop_token = in.bump_ident();
     CM_TRY(e->body, block_inner(in, depth));
     return expr_result(std::move(e));
   }
-  if (w == "while") {
+  if (k == Keyword::While) {
     auto e = make_box<ExprWhile>();
     e->label = std::move(label);
     e->while_token = in.bump_ident();
@@ -965,7 +956,7 @@ CM_NOINLINE Result<Box<Expr>> loop_or_block(Cursor& in, Depth& depth, Optional<L
     CM_TRY(e->body, block_inner(in, depth));
     return expr_result(std::move(e));
   }
-  if (w == "for") {
+  if (k == Keyword::For) {
     auto e = make_box<ExprForLoop>();
     e->label = std::move(label);
     e->for_token = in.bump_ident();
@@ -1033,26 +1024,26 @@ bool peek_closure_after(const Cursor& in, uint32_t n) {
 // `const {}`, AsyncBlockExpression `async move? {}`, and the unstable
 // `try {}`: the keyword (if any) at the cursor, then the block.
 CM_NOINLINE Result<Box<Expr>> block_expr(Cursor& in, Depth& depth) {
-  std::string_view w = keyword_at(in);
-  if (w == "unsafe") {
+  Keyword k = in.peek_keyword_of();
+  if (k == Keyword::Unsafe) {
     auto u = make_box<ExprUnsafe>();
     u->unsafe_token = in.bump_ident();
     CM_TRY(u->block, block_inner(in, depth));
     return expr_result(std::move(u));
   }
-  if (w == "const") {
+  if (k == Keyword::Const) {
     auto c = make_box<ExprConst>();
     c->const_token = in.bump_ident();
     CM_TRY(c->block, block_inner(in, depth));
     return expr_result(std::move(c));
   }
-  if (w == "try") {
+  if (k == Keyword::Try) {
     auto t = make_box<ExprTryBlock>();
     t->try_token = in.bump_ident();
     CM_TRY(t->block, block_inner(in, depth));
     return expr_result(std::move(t));
   }
-  if (w == "async") {
+  if (k == Keyword::Async) {
     auto a = make_box<ExprAsync>();
     a->async_token = in.bump_ident();
     if (in.peek_keyword("move")) a->move_token = in.bump_ident();
@@ -1069,8 +1060,8 @@ CM_NOINLINE Result<Box<Expr>> block_expr(Cursor& in, Depth& depth) {
 // operands of `return` and `break` are parsed without the NoStruct of
 // their context, as rustc does (`if return S {} {}` returns `S {}`).
 CM_NOINLINE Result<Box<Expr>> jump_expr(Cursor& in, Depth& depth, Res res) {
-  std::string_view w = keyword_at(in);
-  if (w == "return") {
+  Keyword k = in.peek_keyword_of();
+  if (k == Keyword::Return) {
     auto r = make_box<ExprReturn>();
     r->return_token = in.bump_ident();
     if (can_begin_expr(in, 0)) {
@@ -1078,7 +1069,7 @@ CM_NOINLINE Result<Box<Expr>> jump_expr(Cursor& in, Depth& depth, Res res) {
     }
     return expr_result(std::move(r));
   }
-  if (w == "break") {
+  if (k == Keyword::Break) {
     auto b = make_box<ExprBreak>();
     b->break_token = in.bump_ident();
     if (peek_any_lifetime(in)) b->label = bump_any_lifetime(in);
@@ -1087,7 +1078,7 @@ CM_NOINLINE Result<Box<Expr>> jump_expr(Cursor& in, Depth& depth, Res res) {
     }
     return expr_result(std::move(b));
   }
-  if (w == "continue") {
+  if (k == Keyword::Continue) {
     auto c = make_box<ExprContinue>();
     c->continue_token = in.bump_ident();
     if (peek_any_lifetime(in)) c->label = bump_any_lifetime(in);
@@ -1163,24 +1154,24 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     case TokenKind::Close:
       return in.error_expected("expression");
   }
-  if (e0->flags != 0) return path_expr(in, depth, res);
-  std::string_view w = in.stream().buffer().text_of(*e0);
-  if (w == "_") return leaf(in);
-  if (w == "true" || w == "false") return bool_literal(in);
-  if (w == "if") return if_expr(in, depth);
-  if (w == "match") return match_expr(in, depth);
-  if (w == "loop" || w == "while") return loop_or_block(in, depth, std::nullopt);
-  if (w == "for") {
+  Keyword k = token::entry_keyword(*e0);
+  if (k == Keyword::None) return path_expr(in, depth, res);
+  if (k == Keyword::Underscore) return leaf(in);
+  if (k == Keyword::True || k == Keyword::False) return bool_literal(in);
+  if (k == Keyword::If) return if_expr(in, depth);
+  if (k == Keyword::Match) return match_expr(in, depth);
+  if (k == Keyword::Loop || k == Keyword::While) return loop_or_block(in, depth, std::nullopt);
+  if (k == Keyword::For) {
     if (in.peek_punct('<', 1)) return closure(in, depth, res);
     return loop_or_block(in, depth, std::nullopt);
   }
-  if (w == "let") {
+  if (k == Keyword::Let) {
     if (!(res & kLet)) return let_not_allowed(in);
     return let_expr(in, depth, res);
   }
-  if (w == "move") return closure(in, depth, res);
-  if (w == "unsafe") return block_expr(in, depth);
-  if (w == "async" && !in.edition_before(Edition::E2018)) {
+  if (k == Keyword::Move) return closure(in, depth, res);
+  if (k == Keyword::Unsafe) return block_expr(in, depth);
+  if (k == Keyword::Async && !in.edition_before(Edition::E2018)) {
     if (peek_closure_after(in, 1)) return closure(in, depth, res);
     if (in.peek_group(Delimiter::Brace, 1) ||
         (in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2))) {
@@ -1188,28 +1179,28 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     }
     return path_expr(in, depth, res);
   }
-  if (w == "const") {
+  if (k == Keyword::Const) {
     if (in.peek_group(Delimiter::Brace, 1)) return block_expr(in, depth);
     if (in.peek_keyword("static", 1) || peek_closure_after(in, 1)) return closure(in, depth, res);
     return in.error_expected("expression");
   }
-  if (w == "static") {
+  if (k == Keyword::Static) {
     if (peek_closure_after(in, 1)) return closure(in, depth, res);
     return in.error_expected("expression");
   }
-  if (w == "try" && in.peek_group(Delimiter::Brace, 1)) return block_expr(in, depth);
-  if (w == "return" || w == "break" || w == "continue" || w == "yield") {
+  if (k == Keyword::Try && in.peek_group(Delimiter::Brace, 1)) return block_expr(in, depth);
+  if (k == Keyword::Return || k == Keyword::Break || k == Keyword::Continue || k == Keyword::Yield) {
     return jump_expr(in, depth, res);
   }
-  if (w == "gen" && ((in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) ||
+  if (k == Keyword::Gen && ((in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) ||
                      (in.edition_at_least(Edition::E2024) && in.peek_group(Delimiter::Brace, 1)))) {
     return gen_block(in, depth);
   }
-  if (w == "box" && can_begin_expr(in, res, 1)) {
+  if (k == Keyword::Box && can_begin_expr(in, res, 1)) {
     return error_at(in, "`box` expressions have been removed from the language: use `Box::new`");
   }
-  if (w == "become" && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res);
-  if (is_expr_reserved_word(w)) return in.error_expected("expression");
+  if (k == Keyword::Become && can_begin_expr(in, res, 1)) return verbatim_prefix(in, depth, res);
+  if (token::is_expr_keyword(k)) return in.error_expected("expression");
   return path_expr(in, depth, res);
 }
 

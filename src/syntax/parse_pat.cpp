@@ -16,6 +16,7 @@ namespace cm::syntax {
 namespace {
 
 using namespace expr_internal;  // NOLINT: this file's own helpers
+using token::Keyword;
 
 template <class T>
 Result<Box<Pat>> pat_result(Box<T> node) {
@@ -31,20 +32,22 @@ enum class Ranges : uint8_t { Any, ObsoleteOnly };
 Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, Ranges ranges);
 
 // Words that a one-token path pattern may be but a binding may not.
-bool is_path_word(std::string_view w) {
-  return w == "Self" || w == "super" || w == "crate" || w == "$crate";
+// `$crate` is no keyword: its entry names none, and its text tells.
+bool is_path_word(const Cursor& in, const TokenEntry& e) {
+  Keyword k = token::entry_keyword(e);
+  return k == Keyword::Self_ || k == Keyword::Super || k == Keyword::Crate ||
+         (k == Keyword::None && in.stream().buffer().text_of(e) == "$crate");
 }
 
 // Keywords that cannot start a path in a pattern.
-bool is_pat_keyword(std::string_view w) { return w != "_" && token::is_non_path_keyword(w); }
+bool is_pat_keyword(Keyword k) { return k != Keyword::Underscore && token::is_non_path_keyword(k); }
 
 bool peek_pat_path_start(const Cursor& in, uint32_t n = 0) {
   if (peek_colon2(in, n) || in.peek_punct('<', n)) return true;
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
-  if (e->flags != 0) return true;
-  std::string_view w = in.stream().buffer().text_of(*e);
-  return w != "_" && !is_pat_keyword(w);
+  Keyword k = token::entry_keyword(*e);
+  return k != Keyword::Underscore && !is_pat_keyword(k);
 }
 
 bool peek_literal_at(const Cursor& in, uint32_t n) { return in.peek_literal(n); }
@@ -390,20 +393,20 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, Ranges ran
     }
     return ident_pat(in, depth);
   }
-  std::string_view w = in.stream().buffer().text_of(*e0);
-  if (w == "_") {
+  Keyword k = token::entry_keyword(*e0);
+  if (k == Keyword::Underscore) {
     auto p = make_box<PatWild>();
     p->underscore = in.bump_ident();
     return pat_result(std::move(p));
   }
-  if (w == "ref" || w == "mut") return ident_pat(in, depth);
-  if (w == "const" && in.peek_group(Delimiter::Brace, 1)) {
+  if (k == Keyword::Ref || k == Keyword::Mut) return ident_pat(in, depth);
+  if (k == Keyword::Const && in.peek_group(Delimiter::Brace, 1)) {
     return error_at(in, "const blocks cannot be used as patterns");
   }
-  if (w == "true" || w == "false") {
+  if (k == Keyword::True || k == Keyword::False) {
     return bound_or_range(in, depth, bool_literal(in), ranges);
   }
-  if (w == "box") {
+  if (k == Keyword::Box) {
     // `box p` (unstable) is kept as tokens.
     uint32_t start = in.position();
     in.bump_ident();
@@ -412,11 +415,11 @@ CM_NOINLINE Result<Box<Pat>> pat_no_top_alt(Cursor& in, Depth& depth, Ranges ran
     v->tokens = in.consumed_since(start);
     return pat_result(std::move(v));
   }
-  if (is_pat_keyword(w)) return in.error_expected("pattern");
+  if (is_pat_keyword(k)) return in.error_expected("pattern");
   bool path_goes_on = peek_colon2(in, 1) || in.peek_group(Delimiter::Parenthesis, 1) ||
                       in.peek_group(Delimiter::Brace, 1) || in.peek_punct('!', 1) ||
                       peek_allowed_range_op(in, ranges, 1);
-  if (path_goes_on || is_path_word(w)) return path_pat(in, depth, ranges);
+  if (path_goes_on || is_path_word(in, *e0)) return path_pat(in, depth, ranges);
   return ident_pat(in, depth);
 }
 

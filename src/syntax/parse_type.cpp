@@ -18,6 +18,7 @@
 
 namespace cm::syntax {
 
+using token::Keyword;
 using token::LitKind;
 
 // ---------------------------------------------------------------------------
@@ -25,19 +26,12 @@ using token::LitKind;
 
 namespace {
 
-// Words that are never a path segment nor a name (token/token_kind.h): the
-// strict keywords but the path keywords and `true` and `false` (literals,
-// which the expression and pattern parsers take themselves), the reserved
-// words, and `_`. The keywords of 2018 (`async`, `await`, `dyn`, `try`) are
-// not among them: in 2015 code they are names.
-bool is_type_reserved_word(std::string_view word) { return token::is_non_path_keyword(word); }
-
 // The reserved words that are no keyword of the language yet (`abstract`,
 // `become`, ... and `try`, token_kind.def's reserved words, and `gen`, which
 // the 2024 edition reserves and the parser takes as a name), as the
 // compiler names them in messages.
 bool is_reserved_only_word(std::string_view word) {
-  return (token::keyword_classes(word) & token::kReserved) != 0 || word == "gen";
+  return (token::keyword_classes(word) & (token::kReserved | token::kReserved2024)) != 0;
 }
 
 uint32_t entry_index(const Cursor& in, const TokenEntry* e) {
@@ -71,31 +65,56 @@ bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
   return true;
 }
 
-bool is_edition_keyword(const Cursor& in, std::string_view word) {
-  if (word == "async" || word == "await" || word == "dyn" || word == "try") {
-    return in.edition_at_least(Edition::E2018);
+bool is_edition_keyword(const Cursor& in, Keyword k) {
+  switch (k) {
+    case Keyword::Async:
+    case Keyword::Await:
+    case Keyword::Dyn:
+    case Keyword::Try:
+      return in.edition_at_least(Edition::E2018);
+    case Keyword::Gen:
+      return in.edition_at_least(Edition::E2024);
+    default:
+      return false;
   }
-  return word == "gen" && in.edition_at_least(Edition::E2024);
+}
+
+bool is_edition_keyword(const Cursor& in, std::string_view word) {
+  return is_edition_keyword(in, token::keyword_of(word));
+}
+
+bool is_keyword(const Cursor& in, Keyword k) {
+  switch (k) {
+    case Keyword::None:
+      return false;
+    case Keyword::True:
+    case Keyword::False:
+    case Keyword::SelfValue:
+    case Keyword::Self_:
+    case Keyword::Super:
+    case Keyword::Crate:
+      return true;
+    default:
+      return token::is_non_path_keyword(k) || is_edition_keyword(in, k);
+  }
 }
 
 bool is_keyword(const Cursor& in, std::string_view word) {
-  return is_type_reserved_word(word) || word == "true" || word == "false" || word == "self" ||
-         word == "Self" || word == "super" || word == "crate" || is_edition_keyword(in, word);
+  return is_keyword(in, token::keyword_of(word));
 }
 
 bool peek_path_segment(const Cursor& in, uint32_t n) {
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
-  if (e->flags != 0) return true;
-  std::string_view word = in.stream().buffer().text_of(*e);
-  return !is_type_reserved_word(word) && word != "true" && word != "false" &&
-         !is_edition_keyword(in, word);
+  Keyword k = token::entry_keyword(*e);
+  return k == Keyword::None || (!token::is_non_path_keyword(k) && k != Keyword::True &&
+                                k != Keyword::False && !is_edition_keyword(in, k));
 }
 
 bool peek_name(const Cursor& in, uint32_t n) {
   const TokenEntry* e = in.peek_entry(n);
   if (e == nullptr || e->kind != TokenKind::Ident) return false;
-  return e->flags != 0 || !is_keyword(in, in.stream().buffer().text_of(*e));
+  return !is_keyword(in, token::entry_keyword(*e));
 }
 
 Error expected_name(const Cursor& in) {

@@ -188,8 +188,9 @@ void TokenSink::push_ident(std::string_view text, Span span, bool is_raw) {
   TokenBuffer& b = *buffer_;
   uint32_t offset = static_cast<uint32_t>(b.text.size());
   b.text.append(text);
-  b.entries.push_back(TokenEntry{TokenKind::Ident, static_cast<uint8_t>(is_raw ? 1 : 0), 0, 0,
-                                 span, offset, static_cast<uint32_t>(text.size())});
+  b.entries.push_back(TokenEntry{TokenKind::Ident, static_cast<uint8_t>(is_raw ? 1 : 0),
+                                 ident_entry_keyword(text, is_raw), 0, span, offset,
+                                 static_cast<uint32_t>(text.size())});
 }
 
 void TokenSink::push_punct(char ch, Spacing spacing, Span span) {

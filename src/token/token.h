@@ -22,6 +22,7 @@
 
 #include "src/token/compiler.h"
 #include "src/token/span.h"
+#include "src/token/token_kind.h"
 
 namespace cm::token {
 
@@ -99,7 +100,11 @@ struct TokenEntry {
   // Ident: 1 when raw. Punct: 1 when joint. Literal: the LitKind.
   // Open and Close: the Delimiter.
   uint8_t flags;
-  char ch;  // Punct: the character.
+  // Punct: the character. Ident: the Keyword its text spells, as a byte
+  // (Keyword::None for a raw identifier and any other word), set by
+  // whatever makes the entry (ident_entry_keyword), so that the parser's
+  // questions about keywords cost no lookup of the text.
+  char ch;
   // kFromInput when the entry is the adapter's own token, decoded from its
   // records or copied from there since (TokenSink::append copies it as it
   // is; every other way of making an entry gives 0). A tree whose first
@@ -116,6 +121,17 @@ struct TokenEntry {
 };
 static_assert(sizeof(TokenEntry) == 16, "TokenEntry is meant to stay small");
 inline constexpr uint8_t kFromInput = 1;
+
+// An identifier entry's `ch`.
+inline char ident_entry_keyword(std::string_view text, bool is_raw) {
+  return static_cast<char>(is_raw ? Keyword::None : keyword_of(text));
+}
+// The keyword an entry spells: Keyword::None but for a non-raw identifier
+// that is one.
+inline Keyword entry_keyword(const TokenEntry& e) {
+  return e.kind == TokenKind::Ident ? static_cast<Keyword>(static_cast<uint8_t>(e.ch))
+                                    : Keyword::None;
+}
 
 // The entries of a TokenBuffer: a growable array of plain entries whose
 // push is inline, since every token the engine makes goes through one (a

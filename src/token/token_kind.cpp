@@ -27,9 +27,13 @@ static_assert(keywords_sorted(), "token_kind.def lists its keywords sorted by te
 
 // For each first byte, the rows of kKeywords that start with it: the table
 // is sorted, so they are consecutive.
+// And the lengths of those rows, as bits, so that most words (names, which
+// share no length with a keyword of their first letter) are told apart
+// without a comparison.
 struct FirstByteRanges {
   uint8_t begin[256] = {};
   uint8_t end[256] = {};
+  uint16_t lengths[256] = {};
 };
 
 constexpr FirstByteRanges first_byte_ranges() {
@@ -38,17 +42,25 @@ constexpr FirstByteRanges first_byte_ranges() {
     unsigned char c = static_cast<unsigned char>(kKeywords[i].text[0]);
     if (r.end[c] == 0) r.end[c] = static_cast<uint8_t>(i + 1);
     r.begin[c] = static_cast<uint8_t>(i);
+    r.lengths[c] |= static_cast<uint16_t>(1u << kKeywords[i].text.size());
   }
   return r;
 }
+static_assert([] {
+  for (const KeywordRow& row : kKeywords) {
+    if (row.text.size() >= 16) return false;
+  }
+  return true;
+}(), "keywords are shorter than the bits of FirstByteRanges::lengths");
 constexpr FirstByteRanges kFirstByte = first_byte_ranges();
 
 // Asked of nearly every identifier the parser meets: the few rows that
 // share the word's first byte, compared by length first, then by a loop
 // rather than through memcmp (keywords are a few characters long).
 const KeywordRow* find(std::string_view word) {
-  if (word.empty()) return nullptr;
+  if (word.empty() || word.size() >= 16) return nullptr;
   unsigned char first = static_cast<unsigned char>(word[0]);
+  if ((kFirstByte.lengths[first] & (1u << word.size())) == 0) return nullptr;
   for (size_t i = kFirstByte.begin[first]; i < kFirstByte.end[first]; ++i) {
     std::string_view k = kKeywords[i].text;
     if (k.size() != word.size()) continue;
@@ -83,6 +95,8 @@ bool is_punct_char(char c) { return kPunctTable.is_punct[static_cast<unsigned ch
 
 size_t operator_length(std::string_view text) {
   if (text.empty()) return 0;
+  // Every operator of several characters is punctuation throughout.
+  if (text.size() < 2 || !is_punct_char(text[1])) return 1;
   size_t longest = 1;
   for (std::string_view op : kPuncts) {
     if (op.size() <= longest || op.size() > text.size() || op[0] != text[0]) continue;

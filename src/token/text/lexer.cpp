@@ -487,6 +487,10 @@ class Lexer {
     return offset;
   }
   // An identifier's text in NFC, as the compiler stores it.
+  // The `ch` of an identifier entry whose text is at `offset`.
+  char keyword_at(uint32_t offset, uint32_t length, bool raw) const {
+    return ident_entry_keyword(std::string_view(buf_->text.data() + offset, length), raw);
+  }
   uint32_t push_word(std::string_view word, uint32_t* length) {
     std::string normalized;
     if (nfc::normalize(word, &normalized)) word = normalized;
@@ -496,7 +500,8 @@ class Lexer {
   void push_ident(size_t begin, size_t text_begin, size_t end, bool raw) {
     uint32_t length;
     uint32_t offset = push_word(t_.substr(text_begin, end - text_begin), &length);
-    push_entry(TokenKind::Ident, raw ? 1 : 0, 0, span(begin, end), offset, length);
+    push_entry(TokenKind::Ident, raw ? 1 : 0, keyword_at(offset, length, raw), span(begin, end),
+               offset, length);
   }
   // `'` and the identifier of a lifetime, both with the lifetime's span.
   void push_lifetime(size_t begin, size_t text_begin, size_t end, bool raw) {
@@ -504,7 +509,7 @@ class Lexer {
     push_entry(TokenKind::Punct, 1, '\'', s, 0, 0);
     uint32_t length;
     uint32_t offset = push_word(t_.substr(text_begin, end - text_begin), &length);
-    push_entry(TokenKind::Ident, raw ? 1 : 0, 0, s, offset, length);
+    push_entry(TokenKind::Ident, raw ? 1 : 0, keyword_at(offset, length, raw), s, offset, length);
   }
   void push_punct(size_t at, char ch, bool joint) {
     push_entry(TokenKind::Punct, joint ? 1 : 0, ch, span(at, at + 1), 0, 0);
