@@ -776,12 +776,18 @@ impl InputTrees {
         // Each level: the group's delimiter and span, and the trees so far.
         let mut stack: Vec<(Delimiter, Span, Vec<TokenTree>)> =
             vec![(Delimiter::None, Span::call_site(), Vec::new())];
+        // Generated tokens come in runs with one span (a template's tokens
+        // all have its span): the last id's span is kept.
+        let mut spans = SpanCache {
+            id: wire::SPAN_CALL_SITE,
+            span: Span::call_site(),
+        };
         for token in output.tokens() {
             let tree = match token.kind {
                 wire::TOK_OPEN => {
                     stack.push((
                         rust_delimiter(token.flags),
-                        self.span(token.span),
+                        spans.get(self, token.span),
                         Vec::new(),
                     ));
                     continue;
@@ -801,7 +807,7 @@ impl InputTrees {
                 },
                 wire::TOK_IDENT => {
                     let name = token_text(text, token);
-                    let span = self.span(token.span);
+                    let span = spans.get(self, token.span);
                     if token.flags & wire::FLAG_RAW != 0 {
                         TokenTree::Ident(Ident::new_raw(name, span))
                     } else {
@@ -809,9 +815,10 @@ impl InputTrees {
                     }
                 }
                 wire::TOK_PUNCT => {
-                    let ch = match token_text(text, token).chars().next() {
-                        Some(ch) => ch,
-                        None => malformed("empty punctuation"),
+                    // One ASCII character: a byte, not a decoding.
+                    let ch = match text.as_bytes().get(token.text_offset as usize) {
+                        Some(&byte) if token.text_len == 1 && byte.is_ascii() => byte as char,
+                        _ => malformed("punctuation is not one ASCII character"),
                     };
                     let spacing = if token.flags & wire::FLAG_JOINT != 0 {
                         Spacing::Joint
@@ -819,7 +826,7 @@ impl InputTrees {
                         Spacing::Alone
                     };
                     let mut punct = Punct::new(ch, spacing);
-                    punct.set_span(self.span(token.span));
+                    punct.set_span(spans.get(self, token.span));
                     TokenTree::Punct(punct)
                 }
                 wire::TOK_LITERAL => {
@@ -828,7 +835,7 @@ impl InputTrees {
                         Ok(literal) => literal,
                         Err(_) => malformed(&format!("`{}` is not a literal", written)),
                     };
-                    literal.set_span(self.span(token.span));
+                    literal.set_span(spans.get(self, token.span));
                     TokenTree::Literal(literal)
                 }
                 _ => malformed("unknown record kind"),
@@ -845,6 +852,22 @@ impl InputTrees {
             Some((_, _, trees)) => trees.into_iter().collect(),
             None => TokenStream::new(),
         }
+    }
+}
+
+/// The span of the last id asked for.
+struct SpanCache {
+    id: u32,
+    span: Span,
+}
+
+impl SpanCache {
+    fn get(&mut self, trees: &InputTrees, id: u32) -> Span {
+        if id != self.id {
+            self.id = id;
+            self.span = trees.span(id);
+        }
+        self.span
     }
 }
 
