@@ -71,6 +71,20 @@ TEST(WireCodec, RoundTripsEveryTokenKind) {
   }
 }
 
+// The parser asks an identifier's entry for its keyword (token.h).
+TEST(WireCodec, DecodeNamesKeywords) {
+  TokenStream stream = decode_ok(records("fn r#fn gen foo Self _ 'static"));
+  std::vector<token::Keyword> keywords;
+  for (uint32_t i = stream.begin_index(); i < stream.end_index(); ++i) {
+    const token::TokenEntry& e = stream.buffer().entries[i];
+    if (e.kind == token::TokenKind::Ident) keywords.push_back(token::entry_keyword(e));
+  }
+  using token::Keyword;
+  EXPECT_EQ(keywords, (std::vector<Keyword>{Keyword::Fn, Keyword::None, Keyword::Gen,
+                                            Keyword::None, Keyword::Self_, Keyword::Underscore,
+                                            Keyword::Static}));
+}
+
 TEST(WireCodec, DecodeGivesLiteralKinds) {
   struct Case {
     const char* text;

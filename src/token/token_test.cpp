@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "src/testing/testing.h"
 #include "src/token/text/lexer.h"
@@ -22,6 +24,34 @@ TEST(TokenSink, UnbalancedGroupsAreInternalFailures) {
   TokenSink unclosed;
   unclosed.open(Delimiter::Brace, Span());
   EXPECT_THROW((void)unclosed.finish(), InternalFailure);
+}
+
+// Every way of making an identifier's entry names the keyword it spells:
+// none for a raw identifier, for other words, and for a lifetime's name.
+TEST(TokenEntry, IdentifiersNameTheirKeyword) {
+  const char* source = "fn r#fn gen Self self _ union foo 'static 'a as";
+  const Keyword expected[] = {Keyword::Fn,   Keyword::None,       Keyword::Gen,
+                              Keyword::Self_, Keyword::SelfValue, Keyword::Underscore,
+                              Keyword::None, Keyword::None,       Keyword::Static,
+                              Keyword::None, Keyword::As};
+  Lexed lexed = lex_for_test(source);
+  TokenSink sink;
+  std::vector<Keyword> from_lexer;
+  const TokenBuffer& b = lexed.tokens.buffer();
+  for (uint32_t i = lexed.tokens.begin_index(); i < lexed.tokens.end_index(); ++i) {
+    const TokenEntry& e = b.entries[i];
+    if (e.kind != TokenKind::Ident) continue;
+    from_lexer.push_back(entry_keyword(e));
+    sink.push_ident(b.text_of(e), e.span, e.flags != 0);
+  }
+  TokenStream pushed = sink.finish();
+  std::vector<Keyword> from_sink;
+  for (uint32_t i = pushed.begin_index(); i < pushed.end_index(); ++i) {
+    from_sink.push_back(entry_keyword(pushed.buffer().entries[i]));
+  }
+  std::vector<Keyword> want(std::begin(expected), std::end(expected));
+  EXPECT_EQ(from_lexer, want);
+  EXPECT_EQ(from_sink, want);
 }
 
 // Printing lexed text and lexing the print gives the same tokens.
