@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/entry/wire.h"
+#include "src/token/arena.h"
 #include "src/testing/testing.h"
 #include "src/testing/wire_input.h"
 #include "src/token/text/lexer.h"
@@ -100,20 +101,26 @@ void expand_once(const testing::WireInput& input) {
   }
 }
 
-// Each item is expanded 25 times, and after each call and its engine_free
-// the allocations alive are as many as before it. With every item of the
-// Rust tests, that is over 2,000 calls.
+// Each item is expanded 25 times, and after the calls and their
+// engine_free the allocations alive are as many as before them, but for the
+// arena chunks the thread keeps for its next calls: as many after one call
+// as after all of them, and none once released. With every item of the Rust
+// tests, that is over 2,000 calls.
 TEST(EngineStress, ThousandsOfCallsFreeEverythingTheyAllocate) {
   std::vector<Invocation> invocations = typical_invocations();
   ASSERT_GE(invocations.size(), 20u);
   size_t calls = 0;
   for (const Invocation& invocation : invocations) {
     testing::WireInput input(invocation.args, invocation.item);
+    token::release_spare_chunks();
     long before = g_live_allocations.load();
-    for (int i = 0; i < 25; ++i) expand_once(input);
+    expand_once(input);
+    long after_one = g_live_allocations.load();
+    for (int i = 1; i < 25; ++i) expand_once(input);
     calls += 25;
-    long after = g_live_allocations.load();
-    EXPECT_EQ(after, before) << token::to_string(invocation.item);
+    EXPECT_EQ(g_live_allocations.load(), after_one) << token::to_string(invocation.item);
+    token::release_spare_chunks();
+    EXPECT_EQ(g_live_allocations.load(), before) << token::to_string(invocation.item);
   }
   EXPECT_GE(calls, 2000u);
 }

@@ -30,6 +30,76 @@ constexpr size_t kFinalizerHeader = 16;
 
 thread_local Arena* g_current = nullptr;
 
+// What a thread keeps of its finished arenas' chunks, at most.
+constexpr size_t kSpareBytes = 4 << 20;
+
+// The chunks of finished arenas on this thread, for the next arena to take
+// instead of asking the heap. The compiler calls the macro once per item on
+// one thread; inside rustc, whose allocator hands the pages of large blocks
+// back to the system, chunks taken afresh for every call have every page
+// faulted in and cleared again, which made the engine's calls about a fifth
+// slower (bench/README.md). At most kSpareBytes are kept; the rest goes back
+// to the heap, and all of it when the thread ends. A spare's header takes
+// the place of its chunk's.
+struct Spare {
+  Spare* next;
+  size_t size;
+};
+
+class SpareChunks {
+ public:
+  SpareChunks() = default;
+  SpareChunks(const SpareChunks&) = delete;
+  SpareChunks& operator=(const SpareChunks&) = delete;
+  ~SpareChunks() { release(); }
+
+  void release() {
+    for (Spare* s = first_; s != nullptr;) {
+      Spare* next = s->next;
+      ::operator delete(s);
+      s = next;
+    }
+    first_ = nullptr;
+    bytes_ = 0;
+  }
+
+  // The smallest kept block whose chunk holds at least `size` bytes, or
+  // null.
+  Spare* take(size_t size) {
+    Spare** best = nullptr;
+    for (Spare** link = &first_; *link != nullptr; link = &(*link)->next) {
+      if ((*link)->size >= size && (best == nullptr || (*link)->size < (*best)->size)) {
+        best = link;
+      }
+    }
+    if (best == nullptr) return nullptr;
+    Spare* s = *best;
+    *best = s->next;
+    bytes_ -= s->size;
+    return s;
+  }
+
+  // Keeps `block`, whose chunk holds `size` bytes, or frees it when the
+  // spares are full.
+  void give(void* block, size_t size) {
+    if (bytes_ + size > kSpareBytes) {
+      ::operator delete(block);
+      return;
+    }
+    auto* s = static_cast<Spare*>(block);
+    s->next = first_;
+    s->size = size;
+    first_ = s;
+    bytes_ += size;
+  }
+
+ private:
+  Spare* first_ = nullptr;
+  size_t bytes_ = 0;
+};
+
+thread_local SpareChunks g_spares;
+
 }  // namespace
 
 Arena::~Arena() {
@@ -38,7 +108,11 @@ Arena::~Arena() {
   }
   for (Chunk* c = chunks_; c != nullptr;) {
     Chunk* next = c->next;
-    ::operator delete(c);
+    if (spares_ == Spares::Keep) {
+      g_spares.give(c, c->size);
+    } else {
+      ::operator delete(c);
+    }
     c = next;
   }
 }
@@ -51,8 +125,15 @@ void* Arena::allocate_slow(size_t bytes) {
   size_t header = (sizeof(Chunk) + kAlign - 1) & ~(kAlign - 1);
   bool alone = bytes > size / 4;
   if (alone) size = bytes;
-  auto* chunk = static_cast<Chunk*>(::operator new(header + size));
-  reserved_ += header + size;
+  static_assert(sizeof(Spare) <= sizeof(Chunk), "a spare's header fits in a chunk's");
+  Chunk* chunk;
+  if (Spare* spare = g_spares.take(size)) {
+    size = spare->size;
+    chunk = reinterpret_cast<Chunk*>(spare);
+  } else {
+    chunk = static_cast<Chunk*>(::operator new(header + size));
+    reserved_ += header + size;
+  }
   chunk->size = size;
   char* memory = reinterpret_cast<char*>(chunk) + header;
   if (alone && chunks_ != nullptr) {
@@ -97,9 +178,11 @@ ArenaScope::ArenaScope(Arena& arena) : previous_(g_current) { g_current = &arena
 
 ArenaScope::~ArenaScope() { g_current = previous_; }
 
+void release_spare_chunks() { g_spares.release(); }
+
 Arena& current_arena() {
   if (g_current != nullptr) return *g_current;
-  thread_local Arena own;
+  thread_local Arena own(Arena::Spares::Free);
   return own;
 }
 

@@ -32,7 +32,13 @@ struct TokenBuffer;
 
 class Arena {
  public:
+  // An arena's chunks go, when it dies, to its thread's spares, for the
+  // next arena of the thread to take (arena.cpp), or back to the heap.
+  enum class Spares { Keep, Free };
   Arena() = default;
+  // The thread's own arena (current_arena) frees them: it dies as the
+  // thread ends, maybe after the spares have.
+  explicit Arena(Spares spares) : spares_(spares) {}
   ~Arena();
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
@@ -74,7 +80,8 @@ class Arena {
     return new (p) T(std::forward<Args>(args)...);
   }
 
-  // Bytes taken from the heap so far, for measurements.
+  // Bytes taken from the heap so far (not counting spares it took), for
+  // measurements.
   size_t reserved_bytes() const { return reserved_; }
 
   // Every block is aligned to this; nothing in the tree needs more.
@@ -95,6 +102,7 @@ class Arena {
   // The buffer kept last, and its handle.
   const std::shared_ptr<const TokenBuffer>* kept_last_ = nullptr;
   size_t reserved_ = 0;
+  Spares spares_ = Spares::Keep;
 };
 
 // Makes `arena` the current one of this thread while it lives; the arena
@@ -112,6 +120,11 @@ class ArenaScope {
 
 // The arena of the innermost scope on this thread, or the thread's own.
 Arena& current_arena();
+
+// Gives the chunks this thread keeps for its next arenas back to the heap.
+// Nothing needs to: they are bounded and freed with the thread. The tests
+// that count the heap's live blocks do.
+void release_spare_chunks();
 
 // A copy of `text` in the current arena.
 inline std::string_view arena_copy(std::string_view text) { return current_arena().copy(text); }

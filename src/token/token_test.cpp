@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/testing/testing.h"
+#include "src/token/arena.h"
 #include "src/token/text/lexer.h"
 
 namespace cm::token {
@@ -24,6 +25,26 @@ TEST(TokenSink, UnbalancedGroupsAreInternalFailures) {
   TokenSink unclosed;
   unclosed.open(Delimiter::Brace, Span());
   EXPECT_THROW((void)unclosed.finish(), InternalFailure);
+}
+
+// A finished arena's chunks serve the next arena of the thread, which then
+// takes nothing from the heap for as much memory; the thread's own arena
+// keeps its chunks to itself.
+TEST(Arena, ChunksServeTheThreadsNextArena) {
+  release_spare_chunks();
+  {
+    Arena first;
+    first.allocate(1000);
+    first.allocate(100000);
+    EXPECT_GT(first.reserved_bytes(), 100000u);
+  }
+  Arena second;
+  second.allocate(1000);
+  second.allocate(100000);
+  EXPECT_EQ(second.reserved_bytes(), 0u);
+  second.allocate(1 << 22);
+  EXPECT_GE(second.reserved_bytes(), size_t{1} << 22);
+  release_spare_chunks();
 }
 
 // Every way of making an identifier's entry names the keyword it spells:
