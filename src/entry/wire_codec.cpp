@@ -183,6 +183,9 @@ bool InputTrees::matches(uint32_t position, const TokenEntry& e, const TokenBuff
   const TokenBuffer* buffer = nullptr;
   const TokenEntry& in = entry_at(position, &buffer);
   if (in.kind != e.kind || in.flags != e.flags || in.span != e.span) return false;
+  // An entry copied from the input is the entry its span names: ids that
+  // name two entries are never located.
+  if (e.origin == token::kFromInput) return true;
   switch (e.kind) {
     case TokenKind::Ident:
     case TokenKind::Literal:

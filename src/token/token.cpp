@@ -184,8 +184,10 @@ TokenRange::TokenRange(const TokenStream& stream)
 
 TokenSink::TokenSink() : buffer_(std::make_shared<TokenBuffer>()) {}
 
+void TokenSink::make_buffer() { buffer_ = std::make_shared<TokenBuffer>(); }
+
 void TokenSink::push_ident(std::string_view text, Span span, bool is_raw) {
-  TokenBuffer& b = *buffer_;
+  TokenBuffer& b = buffer();
   uint32_t offset = static_cast<uint32_t>(b.text.size());
   b.text.append(text);
   b.entries.push_back(TokenEntry{TokenKind::Ident, static_cast<uint8_t>(is_raw ? 1 : 0),
@@ -194,13 +196,13 @@ void TokenSink::push_ident(std::string_view text, Span span, bool is_raw) {
 }
 
 void TokenSink::push_punct(char ch, Spacing spacing, Span span) {
-  buffer_->entries.push_back(TokenEntry{TokenKind::Punct,
+  buffer().entries.push_back(TokenEntry{TokenKind::Punct,
                                         static_cast<uint8_t>(spacing == Spacing::Joint ? 1 : 0),
                                         ch, 0, span, 0, 0});
 }
 
 void TokenSink::push_literal(std::string_view text, LitKind kind, Span span) {
-  TokenBuffer& b = *buffer_;
+  TokenBuffer& b = buffer();
   uint32_t offset = static_cast<uint32_t>(b.text.size());
   b.text.append(text);
   b.entries.push_back(TokenEntry{TokenKind::Literal, static_cast<uint8_t>(kind), 0, 0, span,
@@ -228,7 +230,7 @@ void TokenSink::push_entry(const TokenBuffer& from, const TokenEntry& e) {
 }
 
 void TokenSink::reserve(uint32_t entries, size_t text) {
-  TokenBuffer& b = *buffer_;
+  TokenBuffer& b = buffer();
   b.entries.reserve(b.entries.size() + entries);
   b.text.reserve(b.text.size() + text);
 }
@@ -240,7 +242,7 @@ void TokenSink::push_op(std::string_view chars, Span span, Spacing last) {
 }
 
 void TokenSink::open(Delimiter delimiter, Span group_span) {
-  TokenBuffer& b = *buffer_;
+  TokenBuffer& b = buffer();
   open_.push_back(static_cast<uint32_t>(b.entries.size()));
   open_spans_.push_back(group_span);
   b.entries.push_back(
@@ -249,7 +251,7 @@ void TokenSink::open(Delimiter delimiter, Span group_span) {
 
 void TokenSink::close(Span close_span) {
   CM_CHECK(!open_.empty(), "a token sink closed a group it had not opened");
-  TokenBuffer& b = *buffer_;
+  TokenBuffer& b = buffer();
   uint32_t open_index = open_.back();
   open_.pop_back();
   open_spans_.pop_back();
@@ -260,7 +262,7 @@ void TokenSink::close(Span close_span) {
 }
 
 void TokenSink::append_range(const TokenBuffer& from, uint32_t begin, uint32_t end) {
-  TokenBuffer& b = *buffer_;
+  TokenBuffer& b = buffer();
   // Grown geometrically: an exact reserve per call makes a run of appends
   // (trees handed back one by one) quadratic.
   size_t needed = b.entries.size() + (end - begin);
@@ -299,8 +301,10 @@ void TokenSink::append_tree(const TokenTreeRef& tree) {
 
 TokenStream TokenSink::finish() {
   CM_CHECK(open_.empty(), "a token sink finished with a group still open");
+  // The next push makes the next buffer: most sinks finish once and die.
+  buffer();
   std::shared_ptr<const TokenBuffer> done = std::move(buffer_);
-  buffer_ = std::make_shared<TokenBuffer>();
+  buffer_ = nullptr;
   uint32_t n = static_cast<uint32_t>(done->entries.size());
   return TokenStream(std::move(done), 0, n);
 }

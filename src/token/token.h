@@ -329,12 +329,21 @@ class TokenSink {
   void append(const TokenStream& stream);
   void append_tree(const TokenTreeRef& tree);
 
-  uint32_t entry_count() const { return static_cast<uint32_t>(buffer_->entries.size()); }
+  uint32_t entry_count() const {
+    return buffer_ != nullptr ? static_cast<uint32_t>(buffer_->entries.size()) : 0;
+  }
   // Finishes the stream. Every opened group must have been closed.
   TokenStream finish();
 
  private:
   void append_range(const TokenBuffer& from, uint32_t begin, uint32_t end);
+
+  // The buffer being filled; made again by the first push after finish().
+  CM_INLINE TokenBuffer& buffer() {
+    if (buffer_ == nullptr) make_buffer();
+    return *buffer_;
+  }
+  void make_buffer();
 
   std::shared_ptr<TokenBuffer> buffer_;
   std::vector<uint32_t> open_;
