@@ -545,7 +545,9 @@ use std::fmt::Write;
 use std::panic;
 use std::thread;
 
-use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+use proc_macro::{
+    token_stream, Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree,
+};
 
 use crate::wire::{EngineOutput, Outcome, WireStream, WireToken};
 
@@ -682,14 +684,17 @@ impl InputTrees {
     /// The records of `stream`, numbering its trees after those already read.
     fn flatten(&mut self, stream: TokenStream) -> WireStream {
         let mut out = WireStream::default();
-        // Each level: the rest of a stream, and for a group its id and
-        // delimiter, for the Close record.
-        let mut stack = vec![(stream.into_iter(), None)];
-        while let Some((iter, _)) = stack.last_mut() {
+        // The rest of the stream being read, and for each group around it
+        // the rest of its parent and the group's id and delimiter, for the
+        // Close record. The innermost level is a local: every token asks
+        // for it.
+        let mut iter = stream.into_iter();
+        let mut outer: Vec<(token_stream::IntoIter, u32, u8)> = Vec::new();
+        loop {
             let tree = match iter.next() {
                 Some(tree) => tree,
-                None => {
-                    if let Some((_, Some((id, delimiter)))) = stack.pop() {
+                None => match outer.pop() {
+                    Some((parent, id, delimiter)) => {
                         push(
                             &mut out,
                             wire::TOK_CLOSE,
@@ -698,9 +703,11 @@ impl InputTrees {
                             0,
                             0,
                         );
+                        iter = parent;
+                        continue;
                     }
-                    continue;
-                }
+                    None => break,
+                },
             };
             let id = self.trees.len() as u32;
             if id >= wire::SPAN_CALL_SITE {
@@ -711,18 +718,20 @@ impl InputTrees {
                 TokenTree::Group(group) => {
                     let delimiter = wire_delimiter(group.delimiter());
                     push(&mut out, wire::TOK_OPEN, delimiter, id, 0, 0);
-                    stack.push((group.stream().into_iter(), Some((id, delimiter))));
+                    let parent = std::mem::replace(&mut iter, group.stream().into_iter());
+                    outer.push((parent, id, delimiter));
                 }
                 TokenTree::Ident(ident) => {
                     let _ = write!(out.text, "{}", ident);
                     // The compiler writes a raw identifier with its `r#`; the
                     // record's text is the name alone.
                     let written = &out.text.as_bytes()[start as usize..];
-                    let (flags, offset) = if written.len() > 2 && written[0] == b'r' && written[1] == b'#' {
-                        (wire::FLAG_RAW, start + 2)
-                    } else {
-                        (0, start)
-                    };
+                    let (flags, offset) =
+                        if written.len() > 2 && written[0] == b'r' && written[1] == b'#' {
+                            (wire::FLAG_RAW, start + 2)
+                        } else {
+                            (0, start)
+                        };
                     let end = text_position(&out.text);
                     push(&mut out, wire::TOK_IDENT, flags, id, offset, end - offset);
                 }
@@ -773,9 +782,12 @@ impl InputTrees {
             Ok(text) => text,
             Err(_) => malformed("text is not UTF-8"),
         };
-        // Each level: the group's delimiter and span, and the trees so far.
-        let mut stack: Vec<(Delimiter, Span, Vec<TokenTree>)> =
-            vec![(Delimiter::None, Span::call_site(), Vec::new())];
+        // The trees so far of the group being built, and for each group
+        // around it the trees so far of its parent and the group's
+        // delimiter and span. The innermost level is a local: every record
+        // adds to it.
+        let mut current: Vec<TokenTree> = Vec::new();
+        let mut outer: Vec<(Vec<TokenTree>, Delimiter, Span)> = Vec::new();
         // Generated tokens come in runs with one span (a template's tokens
         // all have its span): the last id's span is kept.
         let mut spans = SpanCache {
@@ -785,18 +797,17 @@ impl InputTrees {
         for token in output.tokens() {
             let tree = match token.kind {
                 wire::TOK_OPEN => {
-                    stack.push((
-                        rust_delimiter(token.flags),
-                        spans.get(self, token.span),
-                        Vec::new(),
-                    ));
+                    let delimiter = rust_delimiter(token.flags);
+                    let span = spans.get(self, token.span);
+                    outer.push((std::mem::take(&mut current), delimiter, span));
                     continue;
                 }
                 wire::TOK_CLOSE => {
-                    let (delimiter, span, trees) = match stack.pop() {
-                        Some(level) if !stack.is_empty() => level,
-                        _ => malformed("unbalanced close"),
+                    let (parent, delimiter, span) = match outer.pop() {
+                        Some(level) => level,
+                        None => malformed("unbalanced close"),
                     };
+                    let trees = std::mem::replace(&mut current, parent);
                     let mut group = Group::new(delimiter, trees.into_iter().collect());
                     group.set_span(span);
                     TokenTree::Group(group)
@@ -840,18 +851,12 @@ impl InputTrees {
                 }
                 _ => malformed("unknown record kind"),
             };
-            match stack.last_mut() {
-                Some((_, _, trees)) => trees.push(tree),
-                None => malformed("unbalanced close"),
-            }
+            current.push(tree);
         }
-        if stack.len() != 1 {
+        if !outer.is_empty() {
             malformed("unclosed group");
         }
-        match stack.pop() {
-            Some((_, _, trees)) => trees.into_iter().collect(),
-            None => TokenStream::new(),
-        }
+        current.into_iter().collect()
     }
 }
 
