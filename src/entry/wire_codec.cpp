@@ -188,8 +188,16 @@ bool InputTrees::matches(uint32_t position, const TokenEntry& e, const TokenBuff
   if (e.origin == token::kFromInput) return true;
   switch (e.kind) {
     case TokenKind::Ident:
-    case TokenKind::Literal:
-      return buffer->text_of(in) == from.text_of(e);
+    case TokenKind::Literal: {
+      // Names are short: a loop, not a call to memcmp.
+      if (in.b != e.b) return false;
+      const char* x = buffer->text.data() + in.a;
+      const char* y = from.text.data() + e.a;
+      for (uint32_t i = 0; i < e.b; ++i) {
+        if (x[i] != y[i]) return false;
+      }
+      return true;
+    }
     case TokenKind::Punct:
       return in.ch == e.ch;
     case TokenKind::Open:
@@ -198,6 +206,31 @@ bool InputTrees::matches(uint32_t position, const TokenEntry& e, const TokenBuff
   }
   return false;
 }
+
+namespace {
+
+// Writes records and their text into arrays sized for them. Inline: it runs
+// once per record, and a lambda's call is not inlined at the optimisation
+// the engine is built with.
+struct RecordWriter {
+  CmWireToken* records;
+  char* text;
+  size_t count;
+  size_t text_size;
+
+  CM_INLINE void push(uint8_t kind, uint8_t flags, Span span, std::string_view t) {
+    records[count++] = CmWireToken{kind,
+                                   flags,
+                                   0,
+                                   span.id(),
+                                   static_cast<uint32_t>(text_size),
+                                   static_cast<uint32_t>(t.size())};
+    for (size_t i = 0; i < t.size(); ++i) text[text_size + i] = t[i];
+    text_size += t.size();
+  }
+};
+
+}  // namespace
 
 Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* out) {
   const TokenBuffer& b = output.buffer();
@@ -241,45 +274,32 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
   auto owner = std::make_unique<WireOwner>();
   owner->tokens.reset(new CmWireToken[n]);
   owner->text.reset(new char[b.text.size() + n]);
-  CmWireToken* records = owner->tokens.get();
-  char* text_table = owner->text.get();
-  size_t count = 0;
-  size_t text_size = 0;
-  auto push = [&](uint8_t kind, uint8_t flags, Span span, std::string_view text) {
-    records[count++] = CmWireToken{kind,
-                                   flags,
-                                   0,
-                                   span.id(),
-                                   static_cast<uint32_t>(text_size),
-                                   static_cast<uint32_t>(text.size())};
-    if (!text.empty()) std::memcpy(text_table + text_size, text.data(), text.size());
-    text_size += text.size();
-  };
+  RecordWriter w{owner->tokens.get(), owner->text.get(), 0, 0};
   for (uint32_t k = 0; k < n;) {
     const TokenEntry& e = b.entries[begin + k];
     if (e.kind == TokenKind::Close) {
-      push(CM_TOK_CLOSE, e.flags, e.span, std::string_view());
+      w.push(CM_TOK_CLOSE, e.flags, e.span, std::string_view());
       ++k;
       continue;
     }
     uint32_t end = e.kind == TokenKind::Open ? e.a + 1 - begin : k + 1;
     if (position[k] != InputTrees::kNone && breaks[end] == breaks[k + 1]) {
-      push(CM_TOK_INPUT_TREE, 0, e.span, std::string_view());
+      w.push(CM_TOK_INPUT_TREE, 0, e.span, std::string_view());
       k = end;
       continue;
     }
     switch (e.kind) {
       case TokenKind::Ident:
-        push(CM_TOK_IDENT, e.flags != 0 ? CM_FLAG_RAW : 0, e.span, b.text_of(e));
+        w.push(CM_TOK_IDENT, e.flags != 0 ? CM_FLAG_RAW : 0, e.span, b.text_of(e));
         break;
       case TokenKind::Punct:
-        push(CM_TOK_PUNCT, e.flags != 0 ? CM_FLAG_JOINT : 0, e.span, std::string_view(&e.ch, 1));
+        w.push(CM_TOK_PUNCT, e.flags != 0 ? CM_FLAG_JOINT : 0, e.span, std::string_view(&e.ch, 1));
         break;
       case TokenKind::Literal:
-        push(CM_TOK_LITERAL, 0, e.span, b.text_of(e));
+        w.push(CM_TOK_LITERAL, 0, e.span, b.text_of(e));
         break;
       case TokenKind::Open:
-        push(CM_TOK_OPEN, e.flags, e.span, std::string_view());
+        w.push(CM_TOK_OPEN, e.flags, e.span, std::string_view());
         break;
       case TokenKind::Close:
         break;
@@ -290,9 +310,9 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
   release(out);
   out->version = CM_WIRE_VERSION;
   out->status = CM_STATUS_OK;
-  owner->token_count = count;
-  owner->text_size = text_size;
-  out->stream = CmWireStream{records, count, text_table, text_size};
+  owner->token_count = w.count;
+  owner->text_size = w.text_size;
+  out->stream = CmWireStream{w.records, w.count, w.text, w.text_size};
   out->owner = owner.release();
   return ok_status();
 }
