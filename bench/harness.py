@@ -157,18 +157,23 @@ def build_macro(name, profile, real_dir):
 
 
 def cxx_flags_of_build_rs(name=REAL, targets=None):
-    """The C++ flags build.rs passes, read from the compile command it keeps."""
+    """The C++ flags build.rs passes, read from the compile command it keeps:
+    the newest such command in the target directory, which may also hold the
+    builds of other revisions (a `--before-rev` of an earlier run)."""
+    commands = []
     for profile_dir in ("release", "debug"):
         base = os.path.join(targets or os.path.join(TARGET, "nightly", name), profile_dir, "build")
         if not os.path.isdir(base):
             continue
-        for entry in sorted(os.listdir(base)):
+        for entry in os.listdir(base):
             command = os.path.join(base, entry, "out", "engine", "command")
             if os.path.exists(command):
-                with open(command) as f:
-                    words = f.read().split("\n")
-                return " ".join(w for w in words[1:] if w.startswith("-") and not w.startswith("-I"))
-    return "unknown"
+                commands.append((os.path.getmtime(command), command))
+    if not commands:
+        return "unknown"
+    with open(max(commands)[1]) as f:
+        words = f.read().split("\n")
+    return " ".join(w for w in words[1:] if w.startswith("-") and not w.startswith("-I"))
 
 
 # ----------------------------------------------------------- expansion part
@@ -440,13 +445,11 @@ def engine_unit_sources(real_dir):
 
 def build_rs_flags(name):
     """The flags build.rs passes for the real crate `name`, from the command
-    it keeps, after a build of the crate's library if none is there yet."""
+    it keeps, after a build of the crate's library (nothing to do when it is
+    up to date; `name` may stand for another revision than last time)."""
     targets = os.path.join(TARGET, "flags", name)
-    flags = cxx_flags_of_build_rs(name, targets)
-    if flags == "unknown":
-        run(cold_build_command(macro_manifest(name), targets, "dev", 2), env=clean_env())
-        flags = cxx_flags_of_build_rs(name, targets)
-    return flags
+    run(cold_build_command(macro_manifest(name), targets, "dev", 2), env=clean_env())
+    return cxx_flags_of_build_rs(name, targets)
 
 
 def part_compile(args, real_dir, report):
