@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "src/entry/wire.h"
-#include "src/token/arena.h"
 #include "src/testing/testing.h"
 #include "src/testing/wire_input.h"
+#include "src/token/arena.h"
 #include "src/token/text/lexer.h"
 #include "src/token/text/source_map.h"
 #include "src/token/token.h"

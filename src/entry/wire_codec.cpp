@@ -1,6 +1,5 @@
 #include "src/entry/wire_codec.h"
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>

@@ -80,9 +80,8 @@ TEST(WireCodec, DecodeNamesKeywords) {
     if (e.kind == token::TokenKind::Ident) keywords.push_back(token::entry_keyword(e));
   }
   using token::Keyword;
-  EXPECT_EQ(keywords, (std::vector<Keyword>{Keyword::Fn, Keyword::None, Keyword::Gen,
-                                            Keyword::None, Keyword::Self_, Keyword::Underscore,
-                                            Keyword::Static}));
+  EXPECT_EQ(keywords, (std::vector<Keyword>{Keyword::Fn, Keyword::None, Keyword::Gen, Keyword::None,
+                                            Keyword::Self_, Keyword::Underscore, Keyword::Static}));
 }
 
 TEST(WireCodec, DecodeGivesLiteralKinds) {

@@ -93,7 +93,6 @@ enum class Prec : uint8_t {
 
 Prec next_prec(Prec p) { return static_cast<Prec>(static_cast<uint8_t>(p) + 1); }
 
-
 // Whether the token n trees ahead can begin an expression (for the
 // optional operand of `return`, `break`, `yield` and the end of a range).
 // Under NoStruct a `{` begins the block that follows, not an operand.
@@ -1189,11 +1188,13 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
     return in.error_expected("expression");
   }
   if (k == Keyword::Try && in.peek_group(Delimiter::Brace, 1)) return block_expr(in, depth);
-  if (k == Keyword::Return || k == Keyword::Break || k == Keyword::Continue || k == Keyword::Yield) {
+  if (k == Keyword::Return || k == Keyword::Break || k == Keyword::Continue ||
+      k == Keyword::Yield) {
     return jump_expr(in, depth, res);
   }
-  if (k == Keyword::Gen && ((in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) ||
-                     (in.edition_at_least(Edition::E2024) && in.peek_group(Delimiter::Brace, 1)))) {
+  if (k == Keyword::Gen &&
+      ((in.peek_keyword("move", 1) && in.peek_group(Delimiter::Brace, 2)) ||
+       (in.edition_at_least(Edition::E2024) && in.peek_group(Delimiter::Brace, 1)))) {
     return gen_block(in, depth);
   }
   if (k == Keyword::Box && can_begin_expr(in, res, 1)) {

@@ -12,13 +12,6 @@
 
 namespace cm::syntax::expr_internal {
 
-// The text of the non-raw identifier n trees ahead, or empty.
-inline std::string_view keyword_at(const Cursor& in, uint32_t n = 0) {
-  const TokenEntry* e = in.peek_entry(n);
-  if (e == nullptr || e->kind != TokenKind::Ident || e->flags != 0) return {};
-  return in.stream().buffer().text_of(*e);
-}
-
 // Punctuation `ch` at n, joint to the punctuation `next` at n + 1.
 inline bool peek_joint(const Cursor& in, char ch, char next, uint32_t n = 0) {
   const TokenEntry* e = in.peek_entry(n);

@@ -25,7 +25,7 @@ std::string text_of(const char* source) { return token::to_string(lex_for_test(s
 const char* kind_name(ItemKind kind) {
   switch (kind) {
 #define CM_ITEM_KIND(Kind, Struct, hook) \
-  case ItemKind::Kind:                \
+  case ItemKind::Kind:                   \
     return #Kind;
 #include "src/syntax/node_kind.def"
   }

@@ -39,7 +39,7 @@ std::string pat_dump(const std::string& source,
 const char* kind_name(PatKind kind) {
   switch (kind) {
 #define CM_PAT_KIND(Kind, Struct, hook) \
-  case PatKind::Kind:                \
+  case PatKind::Kind:                   \
     return #Kind;
 #include "src/syntax/node_kind.def"
   }

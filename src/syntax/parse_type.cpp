@@ -79,10 +79,6 @@ bool is_edition_keyword(const Cursor& in, Keyword k) {
   }
 }
 
-bool is_edition_keyword(const Cursor& in, std::string_view word) {
-  return is_edition_keyword(in, token::keyword_of(word));
-}
-
 bool is_keyword(const Cursor& in, Keyword k) {
   switch (k) {
     case Keyword::None:
@@ -97,10 +93,6 @@ bool is_keyword(const Cursor& in, Keyword k) {
     default:
       return token::is_non_path_keyword(k) || is_edition_keyword(in, k);
   }
-}
-
-bool is_keyword(const Cursor& in, std::string_view word) {
-  return is_keyword(in, token::keyword_of(word));
 }
 
 bool peek_path_segment(const Cursor& in, uint32_t n) {

@@ -54,17 +54,15 @@ inline bool peek_single_colon(const Cursor& in, uint32_t n = 0) {
 }
 // The punctuation run `op` starting at tree `n`, joint inside.
 bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op);
-// Whether the non-raw identifier `word` is a keyword of the edition the
-// cursor reads beyond those of every edition: `async`, `await`, `dyn` and
-// `try` from 2018 on, `gen` from 2024 on. False when the edition is not
-// known: the parser then takes them as the names they were in 2015.
-// The Keyword forms take what an identifier's entry names (Cursor's
-// peek_keyword_of), without looking at its text again.
-bool is_edition_keyword(const Cursor& in, std::string_view word);
+// Both take the Keyword an identifier's entry names (Cursor's
+// peek_keyword_of), not its text.
+// Whether `k` is a keyword of the edition the cursor reads beyond those of
+// every edition: `async`, `await`, `dyn` and `try` from 2018 on, `gen` from
+// 2024 on. False when the edition is not known: the parser then takes them
+// as the names they were in 2015.
 bool is_edition_keyword(const Cursor& in, token::Keyword k);
-// Whether the non-raw identifier `word` is a keyword, strict or reserved,
-// in the edition the cursor reads (`_` included).
-bool is_keyword(const Cursor& in, std::string_view word);
+// Whether `k` is a keyword, strict or reserved, in the edition the cursor
+// reads (`_` included).
 bool is_keyword(const Cursor& in, token::Keyword k);
 // An identifier that may be a path segment: raw, or not a keyword, but for
 // the path keywords `self`, `super`, `crate`, `Self` (and `$crate`).

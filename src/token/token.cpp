@@ -197,8 +197,8 @@ void TokenSink::push_ident(std::string_view text, Span span, bool is_raw) {
 
 void TokenSink::push_punct(char ch, Spacing spacing, Span span) {
   buffer().entries.push_back(TokenEntry{TokenKind::Punct,
-                                        static_cast<uint8_t>(spacing == Spacing::Joint ? 1 : 0),
-                                        ch, 0, span, 0, 0});
+                                        static_cast<uint8_t>(spacing == Spacing::Joint ? 1 : 0), ch,
+                                        0, span, 0, 0});
 }
 
 void TokenSink::push_literal(std::string_view text, LitKind kind, Span span) {
@@ -304,7 +304,6 @@ TokenStream TokenSink::finish() {
   // The next push makes the next buffer: most sinks finish once and die.
   buffer();
   std::shared_ptr<const TokenBuffer> done = std::move(buffer_);
-  buffer_ = nullptr;
   uint32_t n = static_cast<uint32_t>(done->entries.size());
   return TokenStream(std::move(done), 0, n);
 }

@@ -46,12 +46,14 @@ constexpr FirstByteRanges first_byte_ranges() {
   }
   return r;
 }
-static_assert([] {
+constexpr bool keywords_fit_lengths() {
   for (const KeywordRow& row : kKeywords) {
     if (row.text.size() >= 16) return false;
   }
   return true;
-}(), "keywords are shorter than the bits of FirstByteRanges::lengths");
+}
+static_assert(keywords_fit_lengths(),
+              "keywords are shorter than the bits of FirstByteRanges::lengths");
 constexpr FirstByteRanges kFirstByte = first_byte_ranges();
 
 // Asked of nearly every identifier the parser meets: the few rows that

@@ -51,10 +51,10 @@ TEST(Arena, ChunksServeTheThreadsNextArena) {
 // none for a raw identifier, for other words, and for a lifetime's name.
 TEST(TokenEntry, IdentifiersNameTheirKeyword) {
   const char* source = "fn r#fn gen Self self _ union foo 'static 'a as";
-  const Keyword expected[] = {Keyword::Fn,   Keyword::None,       Keyword::Gen,
+  const Keyword expected[] = {Keyword::Fn,    Keyword::None,      Keyword::Gen,
                               Keyword::Self_, Keyword::SelfValue, Keyword::Underscore,
-                              Keyword::None, Keyword::None,       Keyword::Static,
-                              Keyword::None, Keyword::As};
+                              Keyword::None,  Keyword::None,      Keyword::Static,
+                              Keyword::None,  Keyword::As};
   Lexed lexed = lex_for_test(source);
   TokenSink sink;
   std::vector<Keyword> from_lexer;

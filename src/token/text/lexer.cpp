@@ -486,11 +486,11 @@ class Lexer {
     buf_->text.append(text);
     return offset;
   }
-  // An identifier's text in NFC, as the compiler stores it.
   // The `ch` of an identifier entry whose text is at `offset`.
   char keyword_at(uint32_t offset, uint32_t length, bool raw) const {
     return ident_entry_keyword(std::string_view(buf_->text.data() + offset, length), raw);
   }
+  // An identifier's text in NFC, as the compiler stores it.
   uint32_t push_word(std::string_view word, uint32_t* length) {
     std::string normalized;
     if (nfc::normalize(word, &normalized)) word = normalized;
