@@ -46,39 +46,31 @@ inline uint16_t keyword_classes(Keyword keyword) {
   return kKeywordClasses[static_cast<uint8_t>(keyword)];
 }
 
-// The questions below, of a word's text or of the Keyword an identifier's
-// entry already names (token.h), which spares the parser a lookup.
+// The questions below take a word's text where their callers have only
+// text, and otherwise the Keyword an identifier's entry already names
+// (token.h), which spares the parser a lookup.
 
 // A keyword of any edition, reserved words and `_` included: never a name
 // (of an item, a binding, a field).
-inline bool is_keyword_class(uint16_t c) { return (c & ~kReserved2024) != 0; }
-inline bool is_keyword(std::string_view word) { return is_keyword_class(keyword_classes(word)); }
-inline bool is_keyword(Keyword k) { return is_keyword_class(keyword_classes(k)); }
+inline bool is_keyword(std::string_view word) {
+  return (keyword_classes(word) & ~kReserved2024) != 0;
+}
 
 // Never a path segment nor a name: the strict keywords of every edition
 // but the path keywords and `true` and `false`, the reserved words but
 // `try`, and `_`. The keywords of 2018 are not: in 2015 code they are
 // names.
-inline bool is_non_path_keyword_class(uint16_t c) {
+inline bool is_non_path_keyword(Keyword k) {
+  uint16_t c = keyword_classes(k);
   return (c & kUnderscore) != 0 || ((c & kStrict) != 0 && (c & (kPathWord | kLiteral)) == 0) ||
          ((c & kReserved) != 0 && (c & kStrict2018) == 0);
 }
-inline bool is_non_path_keyword(std::string_view word) {
-  return is_non_path_keyword_class(keyword_classes(word));
-}
-inline bool is_non_path_keyword(Keyword k) { return is_non_path_keyword_class(keyword_classes(k)); }
 
 // A keyword that never begins an expression (`as`, `else`, `fn`, ...).
-inline bool never_begins_expr(std::string_view word) {
-  return (keyword_classes(word) & kNoExprStart) != 0;
-}
 inline bool never_begins_expr(Keyword k) { return (keyword_classes(k) & kNoExprStart) != 0; }
 
 // A keyword that no path begins with: one that never begins an expression,
 // or one that begins an expression of its own (`if`, `loop`, `move`, ...).
-inline bool is_expr_keyword(std::string_view word) {
-  return (keyword_classes(word) & (kNoExprStart | kExprStart)) != 0;
-}
 inline bool is_expr_keyword(Keyword k) {
   return (keyword_classes(k) & (kNoExprStart | kExprStart)) != 0;
 }
