@@ -1,6 +1,5 @@
 #include "src/entry/wire_codec.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,13 +33,39 @@ static_assert(static_cast<int>(Delimiter::Parenthesis) == CM_DELIM_PARENTHESIS &
 
 // What CmWireOut::owner points to.
 struct WireOwner {
+  WireOwner() = default;
+  WireOwner(const WireOwner&) = delete;
+  WireOwner& operator=(const WireOwner&) = delete;
+  ~WireOwner() {
+    delete[] tokens;
+    delete[] text;
+  }
+
   // Written in place by encode, `token_count` records and `text_size`
   // bytes of text.
-  std::unique_ptr<CmWireToken[]> tokens;
+  CmWireToken* tokens = nullptr;
   size_t token_count = 0;
-  std::unique_ptr<char[]> text;
+  char* text = nullptr;
   size_t text_size = 0;
   std::string message;
+};
+
+// A WireOwner being made, freed unless handed to the adapter.
+class NewOwner {
+ public:
+  NewOwner() : owner_(new WireOwner()) {}
+  NewOwner(const NewOwner&) = delete;
+  NewOwner& operator=(const NewOwner&) = delete;
+  ~NewOwner() { delete owner_; }
+  WireOwner* operator->() const { return owner_; }
+  WireOwner* release() {
+    WireOwner* owner = owner_;
+    owner_ = nullptr;
+    return owner;
+  }
+
+ private:
+  WireOwner* owner_;
 };
 
 Error malformed(std::string what, size_t record) {
@@ -58,10 +83,10 @@ Result<TokenStream> decode(const CmWireStream& wire) {
   // The buffer is filled in place: its text is the records' text table as
   // it is, so that an identifier's or a literal's entry keeps its record's
   // offset and length, and nothing is copied token by token.
-  auto buffer = std::make_shared<TokenBuffer>();
+  token::BufferRef buffer = token::BufferRef::make();
   std::string_view text(wire.text, wire.text_len);
-  buffer->text.assign(text);
-  token::EntryArray& entries = buffer->entries;
+  buffer.filling().text.assign(text);
+  token::EntryArray& entries = buffer.filling().entries;
   entries.resize(wire.len);
   std::vector<uint32_t> open;
   for (size_t i = 0; i < wire.len; ++i) {
@@ -161,7 +186,8 @@ void InputTrees::index(const TokenStream& stream, uint32_t first_position) {
   }
 }
 
-uint32_t InputTrees::locate(Span span) const {
+// Inline, with entry_at and matches: the encoder asks them of every entry.
+CM_INLINE uint32_t InputTrees::locate(Span span) const {
   uint32_t id = span.id();
   uint32_t index = id & kIndexMask;
   if ((id & kMixedBit) != 0 || index == CM_SPAN_CALL_SITE || index >= tree_at_.size()) {
@@ -171,14 +197,16 @@ uint32_t InputTrees::locate(Span span) const {
   return position == kNone - 1 ? kNone : position;
 }
 
-const TokenEntry& InputTrees::entry_at(uint32_t position, const TokenBuffer** buffer) const {
+CM_INLINE const TokenEntry& InputTrees::entry_at(uint32_t position,
+                                                 const TokenBuffer** buffer) const {
   const TokenStream& s = position < args_.entry_count() ? args_ : item_;
   uint32_t offset = position < args_.entry_count() ? position : position - args_.entry_count();
   *buffer = &s.buffer();
   return s.buffer().entries[s.begin_index() + offset];
 }
 
-bool InputTrees::matches(uint32_t position, const TokenEntry& e, const TokenBuffer& from) const {
+CM_INLINE bool InputTrees::matches(uint32_t position, const TokenEntry& e,
+                                   const TokenBuffer& from) const {
   const TokenBuffer* buffer = nullptr;
   const TokenEntry& in = entry_at(position, &buffer);
   if (in.kind != e.kind || in.flags != e.flags || in.span != e.span) return false;
@@ -270,10 +298,10 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
   // At most one record per entry, and no more text than the output's plus
   // one character per punctuation mark: both are written in place, into
   // arrays that are not initialized first.
-  auto owner = std::make_unique<WireOwner>();
-  owner->tokens.reset(new CmWireToken[n]);
-  owner->text.reset(new char[b.text.size() + n]);
-  RecordWriter w{owner->tokens.get(), owner->text.get(), 0, 0};
+  NewOwner owner;
+  owner->tokens = new CmWireToken[n];
+  owner->text = new char[b.text.size() + n];
+  RecordWriter w{owner->tokens, owner->text, 0, 0};
   for (uint32_t k = 0; k < n;) {
     const TokenEntry& e = b.entries[begin + k];
     if (e.kind == TokenKind::Close) {
@@ -317,7 +345,7 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
 }
 
 void encode_panic(std::string_view message, CmWireOut* out) {
-  auto owner = std::make_unique<WireOwner>();
+  NewOwner owner;
   owner->message.assign(message);
   release(out);
   out->version = CM_WIRE_VERSION;
@@ -329,7 +357,7 @@ void encode_panic(std::string_view message, CmWireOut* out) {
 
 void release(CmWireOut* out) noexcept {
   // The owner was made by encode or encode_panic and is freed only here.
-  std::unique_ptr<WireOwner> owner(static_cast<WireOwner*>(out->owner));
+  delete static_cast<WireOwner*>(out->owner);
   *out = CmWireOut{};
 }
 

@@ -1,16 +1,29 @@
 #include "src/expand/context.h"
 
-#include <algorithm>
-
 namespace cm::expand {
 
+size_t NameSet::lower_bound(std::string_view name) const {
+  size_t low = 0;
+  size_t high = names_.size();
+  while (low < high) {
+    size_t mid = low + (high - low) / 2;
+    if (names_[mid] < name) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+
 void NameSet::insert(std::string_view name) {
-  auto it = std::lower_bound(names_.begin(), names_.end(), name);
-  if (it == names_.end() || *it != name) names_.insert(it, name);
+  size_t at = lower_bound(name);
+  if (at == names_.size() || names_[at] != name) names_.insert(names_.begin() + at, name);
 }
 
 bool NameSet::contains(std::string_view name) const {
-  return std::binary_search(names_.begin(), names_.end(), name);
+  size_t at = lower_bound(name);
+  return at < names_.size() && names_[at] == name;
 }
 
 Context Context::make_trait(const syntax::ItemTrait& item) {

@@ -28,6 +28,9 @@ class NameSet {
   bool empty() const { return names_.empty(); }
 
  private:
+  // The index of the first name not less than `name`.
+  size_t lower_bound(std::string_view name) const;
+
   std::vector<std::string_view> names_;
 };
 

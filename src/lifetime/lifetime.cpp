@@ -1,6 +1,5 @@
 #include "src/lifetime/lifetime.h"
 
-#include <algorithm>
 #include <string>
 
 namespace cm::lifetime {
@@ -15,7 +14,10 @@ CollectLifetimes CollectLifetimes::naming_all(const Lifetime& to) {
 }
 
 bool CollectLifetimes::taken(const std::string& name) const {
-  return std::find(taken_.begin(), taken_.end(), name) != taken_.end();
+  for (const std::string& t : taken_) {
+    if (t == name) return true;
+  }
+  return false;
 }
 
 Lifetime CollectLifetimes::next_lifetime(Span span) {

@@ -1,8 +1,8 @@
 #include "src/receiver/receiver.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "src/syntax/parse.h"
@@ -285,12 +285,20 @@ void format_call_edits(const TokenStream& tokens, uint32_t begin, uint32_t end, 
   edits.arguments.push_back({end, !trailing_comma, lit->lit.span});
 }
 
+// Sorts the few `edits` by `key`, in place, keeping the order of equal keys.
+template <class Edit, class Key>
+void sort_edits(std::vector<Edit>& edits, Key key) {
+  for (size_t i = 1; i < edits.size(); ++i) {
+    for (size_t j = i; j > 0 && key(edits[j]) < key(edits[j - 1]); --j) {
+      std::swap(edits[j], edits[j - 1]);
+    }
+  }
+}
+
 // The stream with the edits made; they are few, and sorted by index.
 TokenStream apply(const TokenStream& tokens, FormatEdits& edits) {
-  auto by_index = [](const auto& a, const auto& b) { return a.index < b.index; };
-  std::sort(edits.literals.begin(), edits.literals.end(), by_index);
-  std::sort(edits.arguments.begin(), edits.arguments.end(),
-            [](const auto& a, const auto& b) { return a.insert_before < b.insert_before; });
+  sort_edits(edits.literals, [](const auto& edit) { return edit.index; });
+  sort_edits(edits.arguments, [](const auto& edit) { return edit.insert_before; });
   const token::TokenBuffer& buffer = tokens.buffer();
   TokenSink out;
   size_t next_literal = 0;

@@ -165,12 +165,11 @@ void* Arena::allocate_finalized(size_t bytes, void (*destroy)(void*)) {
   return reinterpret_cast<char*>(f) + kFinalizerHeader;
 }
 
-const std::shared_ptr<const TokenBuffer>* Arena::keep(
-    const std::shared_ptr<const TokenBuffer>& buffer) {
+const BufferRef* Arena::keep(const BufferRef& buffer) {
   // The same buffer is usually kept many times in a row (every cursor over
   // one input stream); once is enough.
   if (kept_last_ != nullptr && *kept_last_ == buffer) return kept_last_;
-  kept_last_ = make_finalized<std::shared_ptr<const TokenBuffer>>(buffer);
+  kept_last_ = make_finalized<BufferRef>(buffer);
   return kept_last_;
 }
 

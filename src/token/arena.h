@@ -21,14 +21,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <utility>
 
 namespace cm::token {
 
-struct TokenBuffer;
+class BufferRef;
 
 class Arena {
  public:
@@ -70,7 +69,7 @@ class Arena {
 
   // Keeps `buffer` alive as long as the arena; returns a pointer to the
   // kept handle, which stays valid as long as the arena does.
-  const std::shared_ptr<const TokenBuffer>* keep(const std::shared_ptr<const TokenBuffer>& buffer);
+  const BufferRef* keep(const BufferRef& buffer);
 
   // A T that does have a destructor (an Error and its message, a kept
   // buffer), made here and destroyed when the arena dies, last made first.
@@ -100,7 +99,7 @@ class Arena {
   Chunk* chunks_ = nullptr;
   Finalizer* finalizers_ = nullptr;
   // The buffer kept last, and its handle.
-  const std::shared_ptr<const TokenBuffer>* kept_last_ = nullptr;
+  const BufferRef* kept_last_ = nullptr;
   size_t reserved_ = 0;
   Spares spares_ = Spares::Keep;
 };

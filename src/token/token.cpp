@@ -1,18 +1,16 @@
 #include "src/token/token.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "src/token/result.h"
-
 #include "src/token/arena.h"
+#include "src/token/result.h"
 
 namespace cm::token {
 namespace {
 
-const std::shared_ptr<const TokenBuffer>& empty_buffer() {
-  static const std::shared_ptr<const TokenBuffer> empty = std::make_shared<const TokenBuffer>();
+const BufferRef& empty_buffer() {
+  static const BufferRef empty = BufferRef::make();
   return empty;
 }
 
@@ -182,9 +180,13 @@ TokenRange::TokenRange(const TokenStream& stream)
       begin_(stream.empty() ? 0 : stream.begin_index()),
       end_(stream.empty() ? 0 : stream.end_index()) {}
 
-TokenSink::TokenSink() : buffer_(std::make_shared<TokenBuffer>()) {}
+BufferRef BufferRef::make() { return BufferRef(new TokenBuffer()); }
 
-void TokenSink::make_buffer() { buffer_ = std::make_shared<TokenBuffer>(); }
+void BufferRef::destroy(TokenBuffer* buffer) { delete buffer; }
+
+TokenSink::TokenSink() : buffer_(BufferRef::make()) {}
+
+void TokenSink::make_buffer() { buffer_ = BufferRef::make(); }
 
 void TokenSink::push_ident(std::string_view text, Span span, bool is_raw) {
   TokenBuffer& b = buffer();
@@ -266,7 +268,8 @@ void TokenSink::append_range(const TokenBuffer& from, uint32_t begin, uint32_t e
   // Grown geometrically: an exact reserve per call makes a run of appends
   // (trees handed back one by one) quadratic.
   size_t needed = b.entries.size() + (end - begin);
-  if (needed > b.entries.capacity()) b.entries.reserve(std::max(needed, 2 * b.entries.capacity()));
+  if (needed > b.entries.capacity())
+    b.entries.reserve(needed > 2 * b.entries.capacity() ? needed : 2 * b.entries.capacity());
   // Indices inside the range move by the same amount; text offsets are
   // rebased onto this buffer's text table.
   int64_t shift = static_cast<int64_t>(b.entries.size()) - static_cast<int64_t>(begin);
@@ -303,7 +306,7 @@ TokenStream TokenSink::finish() {
   CM_CHECK(open_.empty(), "a token sink finished with a group still open");
   // The next push makes the next buffer: most sinks finish once and die.
   buffer();
-  std::shared_ptr<const TokenBuffer> done = std::move(buffer_);
+  BufferRef done = std::move(buffer_);
   uint32_t n = static_cast<uint32_t>(done->entries.size());
   return TokenStream(std::move(done), 0, n);
 }

@@ -14,7 +14,6 @@
 #define CORVELMANTA_TOKEN_TOKEN_H_
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -184,6 +183,63 @@ struct TokenBuffer {
   std::string_view text_of(const TokenEntry& e) const {
     return std::string_view(text.data() + e.a, e.b);
   }
+
+  // The BufferRefs that share the buffer; a copy of a buffer has none.
+  struct OwnerCount {
+    OwnerCount() = default;
+    OwnerCount(const OwnerCount&) {}
+    OwnerCount& operator=(const OwnerCount&) { return *this; }
+    uint32_t n = 0;
+  };
+  OwnerCount owners;
+};
+
+// Shared ownership of a TokenBuffer, counted in the buffer; the last owner
+// to go deletes it. The count changes atomically: one empty buffer serves
+// every thread's empty streams.
+class BufferRef {
+ public:
+  BufferRef() = default;
+  // A new, empty buffer with this one owner.
+  static BufferRef make();
+  BufferRef(const BufferRef& other) : buffer_(other.buffer_) { retain(); }
+  BufferRef(BufferRef&& other) noexcept : buffer_(other.buffer_) { other.buffer_ = nullptr; }
+  BufferRef& operator=(const BufferRef& other) {
+    BufferRef copy(other);
+    swap(copy);
+    return *this;
+  }
+  BufferRef& operator=(BufferRef&& other) noexcept {
+    BufferRef moved(std::move(other));
+    swap(moved);
+    return *this;
+  }
+  ~BufferRef() { release(); }
+
+  explicit operator bool() const { return buffer_ != nullptr; }
+  bool operator==(const BufferRef& other) const { return buffer_ == other.buffer_; }
+  const TokenBuffer& operator*() const { return *buffer_; }
+  const TokenBuffer* operator->() const { return buffer_; }
+  // The buffer to fill, for its maker, before it is shared.
+  TokenBuffer& filling() const { return *buffer_; }
+
+ private:
+  explicit BufferRef(TokenBuffer* buffer) : buffer_(buffer) { retain(); }
+  void swap(BufferRef& other) noexcept {
+    TokenBuffer* mine = buffer_;
+    buffer_ = other.buffer_;
+    other.buffer_ = mine;
+  }
+  void retain() {
+    if (buffer_ != nullptr) __atomic_add_fetch(&buffer_->owners.n, 1, __ATOMIC_RELAXED);
+  }
+  void release() {
+    if (buffer_ != nullptr && __atomic_sub_fetch(&buffer_->owners.n, 1, __ATOMIC_ACQ_REL) == 0)
+      destroy(buffer_);
+  }
+  static void destroy(TokenBuffer* buffer);
+
+  TokenBuffer* buffer_ = nullptr;
 };
 
 class TokenStream;
@@ -191,8 +247,7 @@ class TokenStream;
 // A borrowed view of one token tree of a stream: a leaf, or a whole group.
 class TokenTreeRef {
  public:
-  TokenTreeRef(const std::shared_ptr<const TokenBuffer>* buffer, uint32_t index)
-      : buffer_(buffer), index_(index) {}
+  TokenTreeRef(const BufferRef* buffer, uint32_t index) : buffer_(buffer), index_(index) {}
 
   TokenKind kind() const { return entry().kind; }  // never Close
   bool is_ident() const { return kind() == TokenKind::Ident; }
@@ -218,7 +273,7 @@ class TokenTreeRef {
   uint32_t end_index() const { return kind() == TokenKind::Open ? entry().a + 1 : index_ + 1; }
 
  private:
-  const std::shared_ptr<const TokenBuffer>* buffer_;
+  const BufferRef* buffer_;
   uint32_t index_;
 };
 
@@ -227,7 +282,7 @@ class TokenTreeRef {
 class TokenStream {
  public:
   TokenStream();
-  TokenStream(std::shared_ptr<const TokenBuffer> buffer, uint32_t begin, uint32_t end)
+  TokenStream(BufferRef buffer, uint32_t begin, uint32_t end)
       : buffer_(std::move(buffer)), begin_(begin), end_(end) {}
 
   bool empty() const { return begin_ == end_; }
@@ -235,14 +290,13 @@ class TokenStream {
   uint32_t entry_count() const { return end_ - begin_; }
 
   const TokenBuffer& buffer() const { return *buffer_; }
-  const std::shared_ptr<const TokenBuffer>& shared_buffer() const { return buffer_; }
+  const BufferRef& shared_buffer() const { return buffer_; }
   uint32_t begin_index() const { return begin_; }
   uint32_t end_index() const { return end_; }
 
   class iterator {
    public:
-    iterator(const std::shared_ptr<const TokenBuffer>* buffer, uint32_t index)
-        : buffer_(buffer), index_(index) {}
+    iterator(const BufferRef* buffer, uint32_t index) : buffer_(buffer), index_(index) {}
     TokenTreeRef operator*() const { return TokenTreeRef(buffer_, index_); }
     iterator& operator++() {
       index_ = TokenTreeRef(buffer_, index_).end_index();
@@ -252,14 +306,14 @@ class TokenStream {
     bool operator==(const iterator& other) const { return index_ == other.index_; }
 
    private:
-    const std::shared_ptr<const TokenBuffer>* buffer_;
+    const BufferRef* buffer_;
     uint32_t index_;
   };
   iterator begin() const { return iterator(&buffer_, begin_); }
   iterator end() const { return iterator(&buffer_, end_); }
 
  private:
-  std::shared_ptr<const TokenBuffer> buffer_;
+  BufferRef buffer_;
   uint32_t begin_ = 0;
   uint32_t end_ = 0;
 };
@@ -289,7 +343,7 @@ class TokenRange {
   TokenStream::iterator end() const { return TokenStream::iterator(buffer_, end_); }
 
  private:
-  const std::shared_ptr<const TokenBuffer>* buffer_;
+  const BufferRef* buffer_;
   uint32_t begin_ = 0;
   uint32_t end_ = 0;
 };
@@ -330,7 +384,7 @@ class TokenSink {
   void append_tree(const TokenTreeRef& tree);
 
   uint32_t entry_count() const {
-    return buffer_ != nullptr ? static_cast<uint32_t>(buffer_->entries.size()) : 0;
+    return buffer_ ? static_cast<uint32_t>(buffer_->entries.size()) : 0;
   }
   // Finishes the stream. Every opened group must have been closed.
   TokenStream finish();
@@ -340,12 +394,12 @@ class TokenSink {
 
   // The buffer being filled; made again by the first push after finish().
   CM_INLINE TokenBuffer& buffer() {
-    if (buffer_ == nullptr) make_buffer();
-    return *buffer_;
+    if (!buffer_) make_buffer();
+    return buffer_.filling();
   }
   void make_buffer();
 
-  std::shared_ptr<TokenBuffer> buffer_;
+  BufferRef buffer_;
   std::vector<uint32_t> open_;
   std::vector<Span> open_spans_;
 };

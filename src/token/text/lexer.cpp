@@ -479,11 +479,11 @@ class Lexer {
     return map_->make_span(file_, static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
   }
   void push_entry(TokenKind kind, uint8_t flags, char ch, Span s, uint32_t a, uint32_t b) {
-    buf_->entries.push_back(TokenEntry{kind, flags, ch, 0, s, a, b});
+    buf_.filling().entries.push_back(TokenEntry{kind, flags, ch, 0, s, a, b});
   }
   uint32_t push_text(std::string_view text) {
     uint32_t offset = static_cast<uint32_t>(buf_->text.size());
-    buf_->text.append(text);
+    buf_.filling().text.append(text);
     return offset;
   }
   // The `ch` of an identifier entry whose text is at `offset`.
@@ -523,7 +523,7 @@ class Lexer {
 
   SourceMap* map_ = nullptr;
   uint32_t file_ = 0;
-  std::shared_ptr<TokenBuffer> buf_;
+  BufferRef buf_;
   // Entry index and byte offset of every open delimiter, innermost last.
   std::vector<uint32_t> open_entries_;
   std::vector<size_t> open_offsets_;
@@ -535,11 +535,11 @@ void Lexer::push_literal(size_t begin, size_t end, LitKind kind) {
   // The compiler reads a file with its CRLF line ends turned into LF, so a
   // literal that spans lines holds LF alone.
   if (text.find('\r') == std::string_view::npos) {
-    buf_->text.append(text);
+    buf_.filling().text.append(text);
   } else {
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-      buf_->text.push_back(text[i]);
+      buf_.filling().text.push_back(text[i]);
     }
   }
   uint32_t length = static_cast<uint32_t>(buf_->text.size() - offset);
@@ -604,9 +604,9 @@ Result<TokenStream> Lexer::run(SourceMap& map, uint32_t file) {
                            "`: stream did not contain valid UTF-8",
                        span(bad, bad + 1));
   }
-  buf_ = std::make_shared<TokenBuffer>();
-  buf_->entries.reserve(n_ / 4 + 16);
-  buf_->text.reserve(n_ / 2 + 16);
+  buf_ = BufferRef::make();
+  buf_.filling().entries.reserve(n_ / 4 + 16);
+  buf_.filling().text.reserve(n_ / 2 + 16);
   if (!lex_tokens()) {
     return Error::user(std::move(error_->message), span(error_->begin, error_->end));
   }
@@ -640,7 +640,7 @@ bool Lexer::lex_tokens() {
           return fail("unexpected closing delimiter: `" + shown + "`", i, i + 1);
         }
         uint32_t open = open_entries_.back();
-        TokenEntry& opener = buf_->entries[open];
+        TokenEntry& opener = buf_.filling().entries[open];
         if (static_cast<Delimiter>(opener.flags) != d) {
           return fail("mismatched closing delimiter: `" + shown + "`", i, i + 1);
         }
@@ -1318,9 +1318,9 @@ void Lexer::push_doc(size_t begin, size_t end, bool inner, std::string_view cont
   push_entry(TokenKind::Ident, 0, 0, s, doc, 3);
   push_entry(TokenKind::Punct, 0, '=', s, 0, 0);
   uint32_t offset = static_cast<uint32_t>(buf_->text.size());
-  buf_->text.push_back('"');
-  append_escape_debug(buf_->text, content);
-  buf_->text.push_back('"');
+  buf_.filling().text.push_back('"');
+  append_escape_debug(buf_.filling().text, content);
+  buf_.filling().text.push_back('"');
   push_entry(TokenKind::Literal, static_cast<uint8_t>(LitKind::Str), 0, s, offset,
              static_cast<uint32_t>(buf_->text.size() - offset));
   push_entry(TokenKind::Close, static_cast<uint8_t>(Delimiter::Bracket), 0, s, open, 0);
