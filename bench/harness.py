@@ -515,6 +515,15 @@ def build_engine_bench(args, name):
     its build.rs passes (and -g, for profilers)."""
     real_dir = REALS[name]
     build = os.path.join(TARGET, "engine-" + name)
+    # A build directory belongs to one source tree (CMake refuses another):
+    # a snapshot of another commit than the last run's starts afresh.
+    cache = os.path.join(build, "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache) as f:
+            made_from = [line.split("=", 1)[1].strip() for line in f
+                         if line.startswith("CMAKE_HOME_DIRECTORY:")]
+        if made_from and os.path.realpath(made_from[0]) != os.path.realpath(real_dir):
+            shutil.rmtree(build)
     if os.path.realpath(real_dir) != os.path.realpath(ROOT):
         # A snapshot of another commit is benchmarked with today's harness.
         os.makedirs(os.path.join(real_dir, "bench"), exist_ok=True)
