@@ -256,13 +256,7 @@ fn write_unity_sources(dir: &Path, sources: &[PathBuf], jobs: usize) -> io::Resu
     // sorted: the standard sorts are the largest code of this script, which
     // every cold build compiles before the engine.
     let mut by_size: Vec<usize> = (0..sources.len()).collect();
-    for i in 1..by_size.len() {
-        let mut j = i;
-        while j > 0 && sizes[by_size[j]] > sizes[by_size[j - 1]] {
-            by_size.swap(j, j - 1);
-            j -= 1;
-        }
-    }
+    insertion_sort(&mut by_size, |a, b| sizes[*a] > sizes[*b]);
     let mut weights = vec![0u64; count];
     let mut group_of = vec![0usize; sources.len()];
     for source in by_size {
@@ -630,13 +624,19 @@ fn cxx_runtime() -> &'static str {
     }
 }
 
-/// Sorts paths in place. A few dozen, sorted once: an insertion sort, whose
-/// code is a small part of the standard sort's.
+/// Sorts paths in place.
 fn sort_paths(paths: &mut [PathBuf]) {
-    for i in 1..paths.len() {
+    insertion_sort(paths, |a, b| a < b);
+}
+
+/// Sorts `items` in place, stably, `before(a, b)` saying that `a` goes
+/// first. A few dozen items, sorted once: an insertion sort, whose code is a
+/// small part of the standard sort's.
+fn insertion_sort<T>(items: &mut [T], before: impl Fn(&T, &T) -> bool) {
+    for i in 1..items.len() {
         let mut j = i;
-        while j > 0 && paths[j] < paths[j - 1] {
-            paths.swap(j, j - 1);
+        while j > 0 && before(&items[j], &items[j - 1]) {
+            items.swap(j, j - 1);
             j -= 1;
         }
     }

@@ -184,8 +184,6 @@ BufferRef BufferRef::make() { return BufferRef(new TokenBuffer()); }
 
 void BufferRef::destroy(TokenBuffer* buffer) { delete buffer; }
 
-TokenSink::TokenSink() : buffer_(BufferRef::make()) {}
-
 void TokenSink::make_buffer() { buffer_ = BufferRef::make(); }
 
 void TokenSink::push_ident(std::string_view text, Span span, bool is_raw) {

@@ -352,7 +352,7 @@ class TokenRange {
 // explicitly; closing checks nothing but that a group is open.
 class TokenSink {
  public:
-  TokenSink();
+  TokenSink() = default;
 
   void push(const Ident& ident) { push_ident(ident.text, ident.span, ident.is_raw); }
   void push(const Punct& punct) { push_punct(punct.ch, punct.spacing, punct.span); }
@@ -392,7 +392,8 @@ class TokenSink {
  private:
   void append_range(const TokenBuffer& from, uint32_t begin, uint32_t end);
 
-  // The buffer being filled; made again by the first push after finish().
+  // The buffer being filled; made by the first push, and again by the
+  // first after finish().
   CM_INLINE TokenBuffer& buffer() {
     if (!buffer_) make_buffer();
     return buffer_.filling();
