@@ -1,6 +1,6 @@
 #include "src/args/args.h"
 
-#include <vector>
+#include "src/token/base.h"
 
 namespace cm::args {
 
@@ -46,10 +46,10 @@ bool asks_not_send_and_sync(const token::TokenStream& tokens) {
 // `?Send`, `?Send if PREDICATE`, `Sync`, and with `allow_send` `Send`, as
 // the whole stream; nothing when it is none of them. A predicate that is
 // not one is the error of check_cfg_predicate.
-Result<std::optional<Args>> parse_forms(const token::TokenStream& tokens, bool allow_send) {
+Result<Optional<Args>> parse_forms(const token::TokenStream& tokens, bool allow_send) {
   Cursor in(tokens);
   Args args;
-  if (in.at_end()) return std::optional<Args>(args);
+  if (in.at_end()) return Optional<Args>(args);
   if (in.peek_keyword("Sync")) {
     in.bump_ident();
     args.sync = true;
@@ -57,20 +57,20 @@ Result<std::optional<Args>> parse_forms(const token::TokenStream& tokens, bool a
     in.bump_ident();
   } else {
     Result<Args> not_send = try_parse(in);
-    if (!not_send.ok() || !not_send->not_send) return std::optional<Args>();
+    if (!not_send.ok() || !not_send->not_send) return Optional<Args>();
     args = *not_send;
     if (in.peek_keyword("if")) {
       in.bump_ident();
       token::TokenStream predicate = in.rest();
-      if (predicate.empty()) return std::optional<Args>();
+      if (predicate.empty()) return Optional<Args>();
       CM_TRY_STATUS(check_cfg_predicate(predicate));
       args.not_send = false;
       args.not_send_if = predicate;
-      return std::optional<Args>(args);
+      return Optional<Args>(args);
     }
   }
-  if (!in.at_end()) return std::optional<Args>();
-  return std::optional<Args>(args);
+  if (!in.at_end()) return Optional<Args>();
+  return Optional<Args>(args);
 }
 
 // One cfg predicate at the cursor, nested at most kMaxDepth deep.
@@ -125,7 +125,7 @@ Result<Args> parse_args(Cursor& input, syntax::Depth&) {
   token::TokenStream tokens = input.rest();
   while (!input.at_end()) input.skip_tree();
   if (asks_not_send_and_sync(tokens)) return Error::user(kContradiction, Span::call_site());
-  CM_TRY(std::optional<Args> args, parse_forms(tokens, false));
+  CM_TRY(Optional<Args> args, parse_forms(tokens, false));
   if (!args) return error();
   return *args;
 }
@@ -133,7 +133,7 @@ Result<Args> parse_args(Cursor& input, syntax::Depth&) {
 Result<Args> parse_marker_args(const token::TokenStream& tokens, Span marker_first,
                                Span marker_last) {
   if (asks_not_send_and_sync(tokens)) return Error::user(kContradiction, marker_first, marker_last);
-  CM_TRY(std::optional<Args> args, parse_forms(tokens, true));
+  CM_TRY(Optional<Args> args, parse_forms(tokens, true));
   if (!args || tokens.empty()) {
     return Error::user(
         "expected #[corvelmanta(?Send)], #[corvelmanta(Send)], #[corvelmanta(Sync)] or "

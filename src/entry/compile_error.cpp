@@ -2,9 +2,9 @@
 
 namespace cm::entry {
 
-std::string string_literal(std::string_view text) {
+Text string_literal(Str text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
+  Text out;
   out.reserve(text.size() + 2);
   out.push_back('"');
   for (char c : text) {

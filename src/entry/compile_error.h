@@ -5,9 +5,7 @@
 #ifndef CORVELMANTA_ENTRY_COMPILE_ERROR_H_
 #define CORVELMANTA_ENTRY_COMPILE_ERROR_H_
 
-#include <string>
-#include <string_view>
-
+#include "src/token/base.h"
 #include "src/token/result.h"
 #include "src/token/token.h"
 
@@ -20,7 +18,7 @@ token::TokenStream compile_error_tokens(const Error& error);
 
 // `text` as a Rust string literal: `"`, `\` and control characters escaped,
 // everything else as it is.
-std::string string_literal(std::string_view text);
+Text string_literal(Str text);
 
 }  // namespace cm::entry
 

@@ -2,8 +2,6 @@
 // records, run the invocation, encode the result. No exception leaves them.
 #include <exception>
 #include <new>
-#include <optional>
-#include <string>
 
 #include "src/entry/compile_error.h"
 #include "src/entry/entry.h"
@@ -11,6 +9,7 @@
 #include "src/entry/wire_codec.h"
 #include "src/syntax/cursor.h"
 #include "src/token/arena.h"
+#include "src/token/base.h"
 
 namespace cm::entry {
 namespace {
@@ -51,8 +50,8 @@ void expand(uint32_t version, uint32_t flags, const CmWireStream& args_wire,
   token::Arena arena;
   token::ArenaScope scope(arena);
   if (version != CM_WIRE_VERSION) {
-    encode_panic("corvelmanta: the adapter speaks wire version " + std::to_string(version) +
-                     ", the engine version " + std::to_string(CM_WIRE_VERSION),
+    encode_panic("corvelmanta: the adapter speaks wire version " + decimal(version) +
+                     ", the engine version " + decimal(CM_WIRE_VERSION),
                  out);
     return;
   }
@@ -68,10 +67,10 @@ void expand(uint32_t version, uint32_t flags, const CmWireStream& args_wire,
 
   // The compiler's stable interface cannot join spans.
   token::NoJoinHost host;
-  std::optional<syntax::ScopedStackBudget> budget;
-  if ((flags & CM_RUN_STACK_BUDGET) != 0) budget.emplace(kBudgetStackBytes, kBudgetTreeDepth);
+  syntax::ScopedStackBudget budget(kBudgetStackBytes, kBudgetTreeDepth,
+                                   (flags & CM_RUN_STACK_BUDGET) != 0);
   Result<token::TokenStream> expanded = expand_invocation(*args, *item, host);
-  if (budget && budget->exceeded()) {
+  if (budget.exceeded()) {
     release(out);
     out->version = CM_WIRE_VERSION;
     out->status = CM_STATUS_NEEDS_STACK;
@@ -109,7 +108,7 @@ extern "C" void engine_expand(uint32_t version, uint32_t flags, const CmWireStre
     cm::entry::set_static_panic(out, cm::entry::kOutOfMemory, sizeof(cm::entry::kOutOfMemory) - 1);
   } catch (const std::exception& e) {
     try {
-      cm::entry::encode_panic(std::string("corvelmanta: internal error: ") + e.what(), out);
+      cm::entry::encode_panic(cm::Text("corvelmanta: internal error: ") + e.what(), out);
     } catch (...) {
       cm::entry::set_static_panic(out, cm::entry::kOutOfMemory,
                                   sizeof(cm::entry::kOutOfMemory) - 1);

@@ -1,6 +1,5 @@
 #include "src/entry/entry.h"
 
-#include <optional>
 #include <utility>
 
 #include "src/annotated/item.h"
@@ -9,6 +8,7 @@
 #include "src/expand/groups.h"
 #include "src/syntax/cursor.h"
 #include "src/token/arena.h"
+#include "src/token/base.h"
 
 namespace cm::entry {
 namespace {
@@ -31,7 +31,7 @@ Result<token::TokenStream> expand_in_arena(const token::TokenStream& args,
 
 Result<token::TokenStream> expand_invocation(const token::TokenStream& args,
                                              const token::TokenStream& item, token::Host& host) {
-  std::optional<Error> failed;
+  Optional<Error> failed;
   token::TokenStream output;
   {
     // Every node of this invocation, every name it makes and every error

@@ -1,8 +1,6 @@
 #include "src/entry/wire_codec.h"
 
-#include <optional>
-#include <string>
-
+#include "src/token/base.h"
 #include "src/token/token_kind.h"
 
 namespace cm::entry {
@@ -47,7 +45,7 @@ struct WireOwner {
   size_t token_count = 0;
   char* text = nullptr;
   size_t text_size = 0;
-  std::string message;
+  Text message;
 };
 
 // A WireOwner being made, freed unless handed to the adapter.
@@ -68,8 +66,8 @@ class NewOwner {
   WireOwner* owner_;
 };
 
-Error malformed(std::string what, size_t record) {
-  return Error::internal("malformed wire input: " + what + " at record " + std::to_string(record));
+Error malformed(Text what, size_t record) {
+  return Error::internal("malformed wire input: " + what + " at record " + decimal(record));
 }
 
 }  // namespace
@@ -84,16 +82,16 @@ Result<TokenStream> decode(const CmWireStream& wire) {
   // it is, so that an identifier's or a literal's entry keeps its record's
   // offset and length, and nothing is copied token by token.
   token::BufferRef buffer = token::BufferRef::make();
-  std::string_view text(wire.text, wire.text_len);
+  Str text(wire.text, wire.text_len);
   buffer.filling().text.assign(text);
   token::EntryArray& entries = buffer.filling().entries;
   entries.resize(wire.len);
-  std::vector<uint32_t> open;
+  Vec<uint32_t> open;
   for (size_t i = 0; i < wire.len; ++i) {
     const CmWireToken& t = wire.tokens[i];
     if (uint64_t{t.text_offset} + t.text_len > text.size())
       return malformed("text out of range", i);
-    std::string_view t_text = text.substr(t.text_offset, t.text_len);
+    Str t_text = text.substr(t.text_offset, t.text_len);
     TokenEntry& e = entries[i];
     e = TokenEntry{TokenKind::Ident, 0,         0, token::kFromInput, Span::from_id(t.span),
                    t.text_offset,    t.text_len};
@@ -115,8 +113,8 @@ Result<TokenStream> decode(const CmWireStream& wire) {
         e.b = 0;
         break;
       case CM_TOK_LITERAL: {
-        std::optional<LitKind> kind = token::literal_kind(t_text);
-        if (!kind || t.flags != 0) return malformed("bad literal `" + std::string(t_text) + "`", i);
+        Optional<LitKind> kind = token::literal_kind(t_text);
+        if (!kind || t.flags != 0) return malformed("bad literal `" + Text(t_text) + "`", i);
         e.kind = TokenKind::Literal;
         e.flags = static_cast<uint8_t>(*kind);
         break;
@@ -142,7 +140,7 @@ Result<TokenStream> decode(const CmWireStream& wire) {
         break;
       }
       default:
-        return malformed("bad record kind " + std::to_string(t.kind), i);
+        return malformed("bad record kind " + decimal(t.kind), i);
     }
   }
   if (!open.empty()) return malformed("unclosed group", wire.len);
@@ -178,7 +176,7 @@ void InputTrees::index(const TokenStream& stream, uint32_t first_position) {
     if ((id & kMixedBit) != 0 || index == CM_SPAN_CALL_SITE || index >= tree_at_.size()) continue;
     bool is_close_id = (id & kCloseBit) != 0;
     if (is_close_id != (e.kind == TokenKind::Close)) continue;
-    std::vector<uint32_t>& table = is_close_id ? close_at_ : tree_at_;
+    Vec<uint32_t>& table = is_close_id ? close_at_ : tree_at_;
     uint32_t position = first_position + (i - stream.begin_index());
     // A repeated id is ambiguous: remember that it is, so neither copy is
     // taken for the other.
@@ -245,7 +243,7 @@ struct RecordWriter {
   size_t count;
   size_t text_size;
 
-  CM_INLINE void push(uint8_t kind, uint8_t flags, Span span, std::string_view t) {
+  CM_INLINE void push(uint8_t kind, uint8_t flags, Span span, Str t) {
     records[count++] = CmWireToken{kind,
                                    flags,
                                    0,
@@ -272,8 +270,8 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
   // (found through the close id) ends the same run, so the two trees have the
   // same length. breaks[k] counts the entries before k that do not continue
   // their predecessor, so that test takes two lookups.
-  std::vector<uint32_t> position(n);
-  std::vector<uint32_t> breaks(n + 1);
+  Vec<uint32_t> position(n);
+  Vec<uint32_t> breaks(n + 1);
   breaks[0] = 0;
   for (uint32_t k = 0; k < n; ++k) {
     const TokenEntry& e = b.entries[begin + k];
@@ -305,13 +303,13 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
   for (uint32_t k = 0; k < n;) {
     const TokenEntry& e = b.entries[begin + k];
     if (e.kind == TokenKind::Close) {
-      w.push(CM_TOK_CLOSE, e.flags, e.span, std::string_view());
+      w.push(CM_TOK_CLOSE, e.flags, e.span, Str());
       ++k;
       continue;
     }
     uint32_t end = e.kind == TokenKind::Open ? e.a + 1 - begin : k + 1;
     if (position[k] != InputTrees::kNone && breaks[end] == breaks[k + 1]) {
-      w.push(CM_TOK_INPUT_TREE, 0, e.span, std::string_view());
+      w.push(CM_TOK_INPUT_TREE, 0, e.span, Str());
       k = end;
       continue;
     }
@@ -320,13 +318,13 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
         w.push(CM_TOK_IDENT, e.flags != 0 ? CM_FLAG_RAW : 0, e.span, b.text_of(e));
         break;
       case TokenKind::Punct:
-        w.push(CM_TOK_PUNCT, e.flags != 0 ? CM_FLAG_JOINT : 0, e.span, std::string_view(&e.ch, 1));
+        w.push(CM_TOK_PUNCT, e.flags != 0 ? CM_FLAG_JOINT : 0, e.span, Str(&e.ch, 1));
         break;
       case TokenKind::Literal:
         w.push(CM_TOK_LITERAL, 0, e.span, b.text_of(e));
         break;
       case TokenKind::Open:
-        w.push(CM_TOK_OPEN, e.flags, e.span, std::string_view());
+        w.push(CM_TOK_OPEN, e.flags, e.span, Str());
         break;
       case TokenKind::Close:
         break;
@@ -344,7 +342,7 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
   return ok_status();
 }
 
-void encode_panic(std::string_view message, CmWireOut* out) {
+void encode_panic(Str message, CmWireOut* out) {
   NewOwner owner;
   owner->message.assign(message);
   release(out);

@@ -16,10 +16,9 @@
 #define CORVELMANTA_ENTRY_WIRE_CODEC_H_
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
 #include "src/entry/wire.h"
+#include "src/token/base.h"
 #include "src/token/result.h"
 #include "src/token/token.h"
 
@@ -56,8 +55,8 @@ class InputTrees {
   const token::TokenStream& args_;
   const token::TokenStream& item_;
   // Indexed by span id index; kNone when absent or ambiguous.
-  std::vector<uint32_t> tree_at_;
-  std::vector<uint32_t> close_at_;
+  Vec<uint32_t> tree_at_;
+  Vec<uint32_t> close_at_;
 };
 
 // Fills `out` with the records of `output` and the status CM_STATUS_OK,
@@ -67,7 +66,7 @@ Status encode(const token::TokenStream& output, const InputTrees& inputs, CmWire
 
 // Fills `out` with the status CM_STATUS_PANIC and `message`, releasing what it
 // held before.
-void encode_panic(std::string_view message, CmWireOut* out);
+void encode_panic(Str message, CmWireOut* out);
 
 // Frees what `encode` or `encode_panic` allocated for `out` and zeroes it.
 // Safe on a zeroed struct and on one that points only to static text.

@@ -1,12 +1,11 @@
 #include "src/expand/block.h"
 
-#include <vector>
-
 #include "src/expand/sig.h"
 #include "src/quote/quote.h"
 #include "src/receiver/receiver.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
+#include "src/token/base.h"
 
 namespace cm::expand {
 
@@ -23,7 +22,7 @@ using token::TokenStream;
 namespace {
 
 // The attribute's path is the one identifier `word`.
-bool is_named(const syntax::Attribute& attr, std::string_view word) {
+bool is_named(const syntax::Attribute& attr, Str word) {
   const syntax::Path& path = attr.path;
   return !path.leading_colon && path.segments.size() == 1 &&
          path.segments[0].arguments.is_none() && path.segments[0].ident.is(word);
@@ -34,7 +33,7 @@ bool is_lint_level(const syntax::Attribute& attr) {
          is_named(attr, "forbid") || is_named(attr, "expect");
 }
 
-bool is_lint_level_name(std::string_view name) {
+bool is_lint_level_name(Str name) {
   return name == "allow" || name == "warn" || name == "deny" || name == "forbid" ||
          name == "expect";
 }

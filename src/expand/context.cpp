@@ -2,7 +2,7 @@
 
 namespace cm::expand {
 
-size_t NameSet::lower_bound(std::string_view name) const {
+size_t NameSet::lower_bound(Str name) const {
   size_t low = 0;
   size_t high = names_.size();
   while (low < high) {
@@ -16,12 +16,12 @@ size_t NameSet::lower_bound(std::string_view name) const {
   return low;
 }
 
-void NameSet::insert(std::string_view name) {
+void NameSet::insert(Str name) {
   size_t at = lower_bound(name);
   if (at == names_.size() || names_[at] != name) names_.insert(names_.begin() + at, name);
 }
 
-bool NameSet::contains(std::string_view name) const {
+bool NameSet::contains(Str name) const {
   size_t at = lower_bound(name);
   return at < names_.size() && names_[at] == name;
 }
@@ -42,8 +42,8 @@ Context Context::make_impl(const syntax::ItemImpl& item, const NameSet& names) {
   return c;
 }
 
-std::vector<const LifetimeParam*> Context::lifetimes(const std::vector<Lifetime>& used) const {
-  std::vector<const LifetimeParam*> out;
+Vec<const LifetimeParam*> Context::lifetimes(const Vec<Lifetime>& used) const {
+  Vec<const LifetimeParam*> out;
   for (const syntax::Box<syntax::GenericParam>& param : outer_generics().params) {
     const LifetimeParam* lp = syntax::dyn_cast<LifetimeParam>(param.get());
     if (lp == nullptr) continue;

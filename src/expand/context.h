@@ -5,13 +5,9 @@
 #ifndef CORVELMANTA_EXPAND_CONTEXT_H_
 #define CORVELMANTA_EXPAND_CONTEXT_H_
 
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "src/syntax/ast.h"
 #include "src/syntax/visit.h"
+#include "src/token/base.h"
 
 namespace cm::expand {
 
@@ -23,15 +19,15 @@ using syntax::LifetimeParam;
 // borrowed from the item's identifiers.
 class NameSet {
  public:
-  void insert(std::string_view name);
-  bool contains(std::string_view name) const;
+  void insert(Str name);
+  bool contains(Str name) const;
   bool empty() const { return names_.empty(); }
 
  private:
   // The index of the first name not less than `name`.
-  size_t lower_bound(std::string_view name) const;
+  size_t lower_bound(Str name) const;
 
-  std::vector<std::string_view> names_;
+  Vec<Str> names_;
 };
 
 struct Context {
@@ -52,7 +48,7 @@ struct Context {
 
   // The lifetime parameters of the trait's or impl's generics, in
   // declaration order, whose lifetime has the name of one in `used`.
-  std::vector<const LifetimeParam*> lifetimes(const std::vector<Lifetime>& used) const;
+  Vec<const LifetimeParam*> lifetimes(const Vec<Lifetime>& used) const;
 };
 
 // The where clause of `clause`, first made (a `where` at the call site and

@@ -15,7 +15,7 @@ TEST(ContextLifetimes, YieldsTheUsedLifetimeParameters) {
   ASSERT_TRUE(item.has_value()) << f->error;
   Context context = Context::make_trait(**item);
   auto used = syntax::Lifetime::make("b", token::Span::call_site());
-  std::vector<const LifetimeParam*> found = context.lifetimes({used});
+  Vec<const LifetimeParam*> found = context.lifetimes({used});
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(testing::token_texts(syntax::to_tokens(*found[0])), "'b : 'a");
   EXPECT_TRUE(context.lifetimes({}).empty());

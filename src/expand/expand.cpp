@@ -1,8 +1,5 @@
 #include "src/expand/expand.h"
 
-#include <string>
-#include <vector>
-
 #include "src/expand/block.h"
 #include "src/expand/context.h"
 #include "src/expand/lint.h"
@@ -11,6 +8,7 @@
 #include "src/receiver/receiver.h"
 #include "src/syntax/parse.h"
 #include "src/syntax/print.h"
+#include "src/token/base.h"
 #include "src/verbatim/verbatim.h"
 
 namespace cm::expand {
@@ -52,7 +50,7 @@ struct Variant {
   TokenStream predicate;
   FutureTraits traits;
 };
-using Variants = std::vector<Variant>;
+using Variants = Vec<Variant>;
 
 FutureTraits traits_of(const args::Args& args) {
   FutureTraits traits;
@@ -118,17 +116,17 @@ Span attribute_end(const Attribute& attr) { return attr.bracket.close; }
 // `#[cfg_attr(PREDICATE, ATTR, ...)]` split at its top-level commas.
 struct CfgAttr {
   TokenStream predicate;
-  std::vector<TokenStream> attrs;
+  Vec<TokenStream> attrs;
 };
 
-std::optional<CfgAttr> split_cfg_attr(const Attribute& attr) {
+Optional<CfgAttr> split_cfg_attr(const Attribute& attr) {
   const syntax::Path& path = attr.path;
   if (path.leading_colon || path.segments.size() != 1 || !path.segments[0].ident.is("cfg_attr") ||
       attr.args.kind != syntax::AttrArgs::Kind::Delimited) {
-    return std::nullopt;
+    return nullopt;
   }
   const TokenStream& tokens = attr.args.tokens;
-  std::vector<TokenStream> parts;
+  Vec<TokenStream> parts;
   uint32_t start = tokens.begin_index();
   for (TokenTreeRef tree : tokens) {
     if (tree.is_punct() && tree.entry().ch == ',') {
@@ -137,7 +135,7 @@ std::optional<CfgAttr> split_cfg_attr(const Attribute& attr) {
     }
   }
   if (start < tokens.end_index()) parts.emplace_back(tokens.shared_buffer(), start, tokens.end_index());
-  if (parts.size() < 2) return std::nullopt;
+  if (parts.size() < 2) return nullopt;
   CfgAttr out;
   out.predicate = parts[0];
   out.attrs.assign(parts.begin() + 1, parts.end());
@@ -147,8 +145,8 @@ std::optional<CfgAttr> split_cfg_attr(const Attribute& attr) {
 // The marker among the attributes of a `cfg_attr`: `corvelmanta(..)` or
 // `a::corvelmanta(..)`; its arguments in `args`.
 bool is_marker_tokens(const TokenStream& attr, TokenStream& args) {
-  std::optional<TokenTreeRef> ident;
-  std::optional<TokenTreeRef> group;
+  Optional<TokenTreeRef> ident;
+  Optional<TokenTreeRef> group;
   for (TokenTreeRef tree : attr) {
     if (group) return false;  // tokens after the arguments
     if (tree.is_group()) {
@@ -209,12 +207,12 @@ Result<Variants> method_variants(syntax::List<Attribute>& attrs, const Variants&
       *had_marker = true;
       continue;
     }
-    std::optional<CfgAttr> cfg_attr = split_cfg_attr(attr);
+    Optional<CfgAttr> cfg_attr = split_cfg_attr(attr);
     if (!cfg_attr) {
       kept.push_back(std::move(attr));
       continue;
     }
-    std::vector<TokenStream> others;
+    Vec<TokenStream> others;
     bool found = false;
     for (const TokenStream& part : cfg_attr->attrs) {
       TokenStream marker_args;
@@ -320,7 +318,7 @@ Status marker_misplaced(const syntax::List<Attribute>& attrs) {
   for (const Attribute& attr : attrs) {
     TokenStream ignored;
     bool marker = is_marker_path(attr.path);
-    if (std::optional<CfgAttr> cfg_attr = split_cfg_attr(attr)) {
+    if (Optional<CfgAttr> cfg_attr = split_cfg_attr(attr)) {
       for (const TokenStream& part : cfg_attr->attrs) marker = marker || is_marker_tokens(part, ignored);
     }
     if (marker && !attr.is_inner()) {

@@ -65,7 +65,7 @@ std::string expand_file(const std::string& text) {
         entry::expand_invocation(args, syntax::to_tokens(*item), lexed.map);
     if (!expanded.ok()) {
       const Error& error = expanded.error();
-      out += "error: " + (error.first.is_call_site() ? error.message + " @ call_site"
+      out += "error: " + (error.first.is_call_site() ? std::string(error.message) + " @ call_site"
                                                      : testing::describe_error(error, lexed.map));
       continue;
     }

@@ -1,13 +1,12 @@
 #include "src/expand/sig.h"
 
 #include <initializer_list>
-#include <string>
-#include <vector>
 
 #include "src/bound/bound.h"
 #include "src/lifetime/lifetime.h"
 #include "src/receiver/receiver.h"
 #include "src/syntax/print.h"
+#include "src/token/base.h"
 
 namespace cm::expand {
 
@@ -138,7 +137,7 @@ WrittenReturn take_return_type(syntax::Signature& sig, Span async_span) {
 // Gives each lifetime the parameters leave to elision a name of its own,
 // none of which the user's signature or the trait or impl around it uses.
 lifetime::CollectLifetimes name_parameter_lifetimes(Context context, syntax::Signature& sig) {
-  std::vector<std::string> taken = lifetime::lifetime_names(sig);
+  Vec<Text> taken = lifetime::lifetime_names(sig);
   lifetime::add_lifetime_names(context.outer_generics(), taken);
   lifetime::CollectLifetimes collector(std::move(taken));
   for (syntax::FnArg& arg : sig.inputs) {
@@ -217,7 +216,7 @@ const Lifetime* elided_output_lifetime(const syntax::Signature& sig,
 void move_bounds_to_where_clause(syntax::Signature& sig) {
   // Predicates are built first and appended after the walk, since appending
   // parameters and predicates does not touch the parameters walked here.
-  std::vector<Box<WherePredicate>> predicates;
+  Vec<Box<WherePredicate>> predicates;
   for (Box<GenericParam>& param : sig.generics.params) {
     if (auto* type_param = dyn_cast<syntax::TypeParam>(param.get())) {
       Span s = type_param->colon ? type_param->colon->span : type_param->ident.span;
@@ -250,8 +249,7 @@ void move_bounds_to_where_clause(syntax::Signature& sig) {
 
 // The trait's or impl's lifetimes that the parameters name outlive the
 // future.
-void bound_outer_lifetimes(Context context, syntax::Signature& sig,
-                           const std::vector<Lifetime>& named) {
+void bound_outer_lifetimes(Context context, syntax::Signature& sig, const Vec<Lifetime>& named) {
   for (const syntax::LifetimeParam* param : context.lifetimes(named)) {
     append_predicate(sig, outlives_corvelmanta(param->lifetime));
   }
@@ -261,7 +259,7 @@ void bound_outer_lifetimes(Context context, syntax::Signature& sig,
 // generic argument or anywhere inside).
 class NamesTypeParam final : public syntax::VisitorMut {
  public:
-  explicit NamesTypeParam(std::string_view name) : name_(name) {}
+  explicit NamesTypeParam(Str name) : name_(name) {}
   bool found = false;
   void visit_type_path(syntax::TypePath& node) override {
     const syntax::Path& path = node.path;
@@ -271,7 +269,7 @@ class NamesTypeParam final : public syntax::VisitorMut {
   void visit_expr(syntax::Expr&) override {}
 
  private:
-  std::string_view name_;
+  Str name_;
 };
 
 // The type parameters of the trait or impl that the parameters' types name
@@ -302,7 +300,7 @@ void add_angle_brackets(syntax::Signature& sig) {
 }
 
 // The named lifetimes become parameters bounded by 'corvelmanta.
-void declare_generated_lifetimes(syntax::Signature& sig, const std::vector<Lifetime>& generated) {
+void declare_generated_lifetimes(syntax::Signature& sig, const Vec<Lifetime>& generated) {
   for (const Lifetime& lifetime : generated) {
     append_param(sig, lifetime_param(lifetime));
     append_predicate(sig, outlives_corvelmanta(lifetime));
@@ -403,7 +401,7 @@ void rename_parameter_patterns(syntax::Signature& sig, const token::Host& host) 
       continue;
     }
     syntax::Ident name = positional_arg(i, *typed.pat, host);
-    std::optional<syntax::Ident> mut_token = receiver::mut_pat(*typed.pat);
+    Optional<syntax::Ident> mut_token = receiver::mut_pat(*typed.pat);
     auto pat = syntax::make_box<syntax::PatIdent>();
     pat->mut_token = std::move(mut_token);
     pat->ident = std::move(name);
@@ -485,10 +483,10 @@ syntax::Ident positional_arg(size_t index, const syntax::Pat& pattern, const tok
   if (!tokens.empty()) {
     Span first = buffer.entries[tokens.begin_index()].span;
     Span last = buffer.entries[tokens.end_index() - 1].span;
-    std::optional<Span> joined = host.join(first, last);
+    Optional<Span> joined = host.join(first, last);
     span = joined ? *joined : first;
   }
-  return syntax::Ident::make("__arg" + std::to_string(index), span.mixed_site_located_at());
+  return syntax::Ident::make("__arg" + decimal(index), span.mixed_site_located_at());
 }
 
 Status transform_sig(Context context, syntax::Signature& sig, bool has_self, bool has_default,

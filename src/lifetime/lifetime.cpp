@@ -1,6 +1,6 @@
 #include "src/lifetime/lifetime.h"
 
-#include <string>
+#include "src/token/base.h"
 
 namespace cm::lifetime {
 
@@ -13,8 +13,8 @@ CollectLifetimes CollectLifetimes::naming_all(const Lifetime& to) {
   return collector;
 }
 
-bool CollectLifetimes::taken(const std::string& name) const {
-  for (const std::string& t : taken_) {
+bool CollectLifetimes::taken(const Text& name) const {
+  for (const Text& t : taken_) {
     if (t == name) return true;
   }
   return false;
@@ -27,9 +27,9 @@ Lifetime CollectLifetimes::next_lifetime(Span span) {
     lifetime.ident.span = span;
     return lifetime;
   }
-  std::string name;
+  Text name;
   do {
-    name = "life" + std::to_string(next_index_++);
+    name = "life" + decimal(next_index_++);
   } while (taken(name));
   Lifetime lifetime = Lifetime::make(name, span);
   generated.push_back(lifetime);
@@ -106,26 +106,28 @@ namespace {
 
 class LifetimeNames final : public syntax::VisitorMut {
  public:
-  explicit LifetimeNames(std::vector<std::string>& names) : names_(names) {}
-  void visit_lifetime_token(Lifetime& lifetime) override { names_.push_back(std::string(lifetime.ident.text)); }
+  explicit LifetimeNames(Vec<Text>& names) : names_(names) {}
+  void visit_lifetime_token(Lifetime& lifetime) override {
+    names_.push_back(Text(lifetime.ident.text));
+  }
 
  private:
-  std::vector<std::string>& names_;
+  Vec<Text>& names_;
 };
 
 }  // namespace
 
-std::vector<std::string> lifetime_names(syntax::Signature& sig) {
-  std::vector<std::string> names;
+Vec<Text> lifetime_names(syntax::Signature& sig) {
+  Vec<Text> names;
   LifetimeNames visitor(names);
   visitor.visit_signature(sig);
   return names;
 }
 
-void add_lifetime_names(const syntax::Generics& generics, std::vector<std::string>& names) {
+void add_lifetime_names(const syntax::Generics& generics, Vec<Text>& names) {
   for (const Box<syntax::GenericParam>& param : generics.params) {
     if (const auto* lifetime = syntax::dyn_cast<syntax::LifetimeParam>(param.get())) {
-      names.push_back(std::string(lifetime->lifetime.ident.text));
+      names.push_back(Text(lifetime->lifetime.ident.text));
     }
   }
 }

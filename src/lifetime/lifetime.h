@@ -13,12 +13,9 @@
 #ifndef CORVELMANTA_LIFETIME_LIFETIME_H_
 #define CORVELMANTA_LIFETIME_LIFETIME_H_
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "src/syntax/ast.h"
 #include "src/syntax/visit.h"
+#include "src/token/base.h"
 
 namespace cm::lifetime {
 
@@ -33,16 +30,16 @@ class CollectLifetimes final : public syntax::VisitorMut {
   // Both lists start empty; every generated name is fresh.
   CollectLifetimes() = default;
   // Generated names skip those in `taken` (the user's own lifetimes).
-  explicit CollectLifetimes(std::vector<std::string> taken) : taken_(std::move(taken)) {}
+  explicit CollectLifetimes(Vec<Text> taken) : taken_(std::move(taken)) {}
   // A collector that gives every elided lifetime `to` instead of a new one.
   static CollectLifetimes naming_all(const Lifetime& to);
 
   // The lifetimes this collector made, in order: `'life0`, `'life1`, ...,
   // skipping names already taken.
-  std::vector<Lifetime> generated;
+  Vec<Lifetime> generated;
   // Every named lifetime met in a receiver, a reference, a generic argument
   // or a bound, in order, duplicates kept.
-  std::vector<Lifetime> named;
+  Vec<Lifetime> named;
 
   // The next `'lifeN`, both of its tokens at `span`; already in `generated`.
   Lifetime next_lifetime(Span span);
@@ -63,10 +60,10 @@ class CollectLifetimes final : public syntax::VisitorMut {
   void visit_expr(syntax::Expr&) override {}
 
  private:
-  bool taken(const std::string& name) const;
+  bool taken(const Text& name) const;
 
-  std::vector<std::string> taken_;
-  std::optional<Lifetime> fixed_;
+  Vec<Text> taken_;
+  Optional<Lifetime> fixed_;
   uint32_t next_index_ = 0;
   // Bare function types and `Fn(..)` sugar being walked, innermost last.
   uint32_t in_function_type_ = 0;
@@ -79,9 +76,9 @@ void name_elided_lifetimes(Type& ty, const Lifetime& to);
 
 // The names of every lifetime that occurs in `sig` (its generics, where
 // clause, parameters and return type), without the quote.
-std::vector<std::string> lifetime_names(syntax::Signature& sig);
+Vec<Text> lifetime_names(syntax::Signature& sig);
 // Adds the names of the lifetime parameters `generics` declares.
-void add_lifetime_names(const syntax::Generics& generics, std::vector<std::string>& names);
+void add_lifetime_names(const syntax::Generics& generics, Vec<Text>& names);
 
 class AddLifetimeToImplTrait final : public syntax::VisitorMut {
  public:

@@ -9,7 +9,7 @@
 namespace cm::lifetime {
 namespace {
 
-std::string names(const std::vector<Lifetime>& lifetimes) {
+std::string names(const Vec<Lifetime>& lifetimes) {
   std::string out;
   for (const Lifetime& l : lifetimes) out += (out.empty() ? "'" : " '") + std::string(l.ident.text);
   return out;

@@ -33,8 +33,7 @@ void splice(TokenSink& out, const Splice& value) {
 
 }  // namespace
 
-void quote_into(TokenSink& out, Span span, std::string_view tmpl,
-                std::initializer_list<Splice> values) {
+void quote_into(TokenSink& out, Span span, Str tmpl, std::initializer_list<Splice> values) {
   size_t i = 0;
   while (i < tmpl.size()) {
     char c = tmpl[i];
@@ -74,7 +73,7 @@ void quote_into(TokenSink& out, Span span, std::string_view tmpl,
   }
 }
 
-TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Splice> values) {
+TokenStream quote(Span span, Str tmpl, std::initializer_list<Splice> values) {
   TokenSink out;
   quote_into(out, span, tmpl, values);
   return out.finish();

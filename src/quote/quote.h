@@ -15,11 +15,10 @@
 #define CORVELMANTA_QUOTE_QUOTE_H_
 
 #include <initializer_list>
-#include <optional>
-#include <string_view>
 
 #include "src/syntax/cursor.h"
 #include "src/syntax/print.h"
+#include "src/token/base.h"
 #include "src/token/result.h"
 #include "src/token/token.h"
 
@@ -60,10 +59,9 @@ class Splice {
 };
 
 // Appends the template's tokens to `out`.
-void quote_into(TokenSink& out, Span span, std::string_view tmpl,
-                std::initializer_list<Splice> values = {});
+void quote_into(TokenSink& out, Span span, Str tmpl, std::initializer_list<Splice> values = {});
 
-TokenStream quote(Span span, std::string_view tmpl, std::initializer_list<Splice> values = {});
+TokenStream quote(Span span, Str tmpl, std::initializer_list<Splice> values = {});
 
 // Parses a stream built by the engine; a failure is an internal error. The
 // user's nodes spliced into it nest deeper than they did where the user
@@ -82,8 +80,8 @@ Result<T> parse_generated(const TokenStream& tokens,
 // stream, as parse_generated does. The templates are fixed, so a failure is
 // an internal error (a bug), reported with the parser's message.
 template <class T>
-Result<T> quote_parse(Result<T> (*parse)(syntax::Cursor&, syntax::Depth&), Span span,
-                      std::string_view tmpl, std::initializer_list<Splice> values = {}) {
+Result<T> quote_parse(Result<T> (*parse)(syntax::Cursor&, syntax::Depth&), Span span, Str tmpl,
+                      std::initializer_list<Splice> values = {}) {
   return parse_generated(quote(span, tmpl, values), parse);
 }
 

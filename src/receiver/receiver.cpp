@@ -1,11 +1,9 @@
 #include "src/receiver/receiver.h"
 
-#include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "src/syntax/parse.h"
+#include "src/token/base.h"
 
 namespace cm::receiver {
 
@@ -19,7 +17,7 @@ namespace {
 
 // Whether a non-raw identifier `word` occurs anywhere in the tokens. The
 // buffer is flat, so every depth of groups is one linear scan.
-bool contains_ident(const TokenStream& tokens, std::string_view word) {
+bool contains_ident(const TokenStream& tokens, Str word) {
   const token::TokenBuffer& buffer = tokens.buffer();
   for (uint32_t i = tokens.begin_index(); i < tokens.end_index(); ++i) {
     const TokenEntry& e = buffer.entries[i];
@@ -50,7 +48,7 @@ bool has_self_in_block(Block& block) {
   return visitor.found;
 }
 
-std::optional<Ident> mut_pat(Pat& pat) {
+Optional<Ident> mut_pat(Pat& pat) {
   HasMutPat visitor;
   visitor.visit_pat(pat);
   return visitor.mut_token;
@@ -195,7 +193,7 @@ int format_string_index(const syntax::Path& path) {
 
 // The format string with every `{self}` and `{self:SPEC}` renamed
 // `{__self..}`; `{{` is an escaped brace. Returns whether it renamed one.
-bool rename_self_arguments(std::string_view text, std::string& out) {
+bool rename_self_arguments(Str text, Text& out) {
   bool renamed = false;
   for (size_t i = 0; i < text.size(); ++i) {
     out.push_back(text[i]);
@@ -204,7 +202,7 @@ bool rename_self_arguments(std::string_view text, std::string& out) {
       out.push_back(text[++i]);
       continue;
     }
-    std::string_view rest = text.substr(i + 1);
+    Str rest = text.substr(i + 1);
     if (rest.size() > 4 && rest.substr(0, 4) == "self" && (rest[4] == '}' || rest[4] == ':')) {
       out += "__";
       renamed = true;
@@ -213,7 +211,7 @@ bool rename_self_arguments(std::string_view text, std::string& out) {
   return renamed;
 }
 
-bool is_named_argument(const syntax::Expr& arg, std::string_view name) {
+bool is_named_argument(const syntax::Expr& arg, Str name) {
   const auto* assign = syntax::dyn_cast<syntax::ExprAssign>(&arg);
   const auto* left = assign != nullptr ? syntax::dyn_cast<syntax::ExprPath>(assign->left.get()) : nullptr;
   return left != nullptr && !left->qself && left->path.segments.size() == 1 &&
@@ -226,15 +224,15 @@ bool is_named_argument(const syntax::Expr& arg, std::string_view name) {
 struct FormatEdits {
   struct Literal {
     uint32_t index;
-    std::string text;
+    Text text;
   };
-  std::vector<Literal> literals;
+  Vec<Literal> literals;
   struct Argument {
     uint32_t insert_before;
     bool comma;
     token::Span span;
   };
-  std::vector<Argument> arguments;
+  Vec<Argument> arguments;
 };
 
 // Reads the arguments [begin, end) of one call of a formatting macro whose
@@ -245,8 +243,8 @@ void format_call_edits(const TokenStream& tokens, uint32_t begin, uint32_t end, 
   bool mentions_self = false;
   for (uint32_t i = begin; i < end; ++i) {
     const TokenEntry& e = buffer.entries[i];
-    mentions_self = mentions_self || (e.kind == TokenKind::Literal &&
-                                      buffer.text_of(e).find("{self") != std::string_view::npos);
+    mentions_self = mentions_self ||
+                    (e.kind == TokenKind::Literal && buffer.text_of(e).find("{self") != Str::npos);
   }
   if (!mentions_self) return;
   // The arguments, read as the macros read them: expressions separated by
@@ -254,8 +252,8 @@ void format_call_edits(const TokenStream& tokens, uint32_t begin, uint32_t end, 
   TokenStream args_tokens(tokens.shared_buffer(), begin, end);
   syntax::Cursor in(args_tokens);
   syntax::Depth depth;
-  std::vector<uint32_t> starts;
-  std::vector<syntax::Box<syntax::Expr>> args;
+  Vec<uint32_t> starts;
+  Vec<syntax::Box<syntax::Expr>> args;
   bool trailing_comma = false;
   while (!in.at_end()) {
     starts.push_back(in.position());
@@ -275,7 +273,7 @@ void format_call_edits(const TokenStream& tokens, uint32_t begin, uint32_t end, 
       (lit->lit.kind != token::LitKind::Str && lit->lit.kind != token::LitKind::RawStr)) {
     return;
   }
-  std::string renamed;
+  Text renamed;
   if (!rename_self_arguments(lit->lit.text, renamed)) return;
   edits.literals.push_back({starts[index], std::move(renamed)});
   for (size_t i = static_cast<size_t>(index) + 1; i < args.size(); ++i) {
@@ -287,7 +285,7 @@ void format_call_edits(const TokenStream& tokens, uint32_t begin, uint32_t end, 
 
 // Sorts the few `edits` by `key`, in place, keeping the order of equal keys.
 template <class Edit, class Key>
-void sort_edits(std::vector<Edit>& edits, Key key) {
+void sort_edits(Vec<Edit>& edits, Key key) {
   for (size_t i = 1; i < edits.size(); ++i) {
     for (size_t j = i; j > 0 && key(edits[j]) < key(edits[j - 1]); --j) {
       std::swap(edits[j], edits[j - 1]);

@@ -13,10 +13,9 @@
 #ifndef CORVELMANTA_RECEIVER_RECEIVER_H_
 #define CORVELMANTA_RECEIVER_RECEIVER_H_
 
-#include <optional>
-
 #include "src/syntax/ast.h"
 #include "src/syntax/visit.h"
+#include "src/token/base.h"
 
 namespace cm::receiver {
 
@@ -29,7 +28,7 @@ using token::TokenStream;
 
 bool has_self_in_sig(Signature& sig);
 bool has_self_in_block(Block& block);
-std::optional<Ident> mut_pat(Pat& pat);
+Optional<Ident> mut_pat(Pat& pat);
 
 // Whether the identifier `Self` (or `fn`) occurs in the tokens, at any
 // depth of groups.
@@ -61,7 +60,7 @@ class HasSelf final : public syntax::VisitorMut {
 // Finds the `mut` of identifier bindings; the last one met wins.
 class HasMutPat final : public syntax::VisitorMut {
  public:
-  std::optional<Ident> mut_token;
+  Optional<Ident> mut_token;
 
   void visit_pat_ident(syntax::PatIdent& node) override;
 };

@@ -91,7 +91,7 @@ TEST(MutPat, FindsTheLastMutableBinding) {
     auto f = testing::fixture(c.pattern);
     std::optional<syntax::Box<syntax::Pat>> pat = f->parse(&syntax::parse_pat);
     ASSERT_TRUE(pat.has_value()) << f->error;
-    std::optional<syntax::Ident> found = mut_pat(**pat);
+    Optional<syntax::Ident> found = mut_pat(**pat);
     if (*c.mut_at == 0) {
       EXPECT_FALSE(found.has_value());
     } else {

@@ -25,13 +25,11 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "src/token/arena.h"
+#include "src/token/base.h"
 #include "src/token/span.h"
 #include "src/token/token.h"
 
@@ -177,59 +175,9 @@ class List {
   uint32_t capacity_ = 0;
 };
 
-// An optional token or part of a node: std::optional's interface, for the
-// plain values of the tree. It holds a default-constructed T when empty, so
-// it is as trivially copyable and destructible as T, and costs the compiler
-// a fraction of what std::optional does for each of the tree's many types.
-// It converts to and from std::optional<T>.
-template <class T>
-class Optional {
- public:
-  Optional() = default;
-  Optional(std::nullopt_t) {}                                 // NOLINT
-  Optional(const T& value) : value_(value), has_value_(true) {}  // NOLINT
-  Optional(const std::optional<T>& other) {                   // NOLINT
-    if (other) *this = *other;
-  }
-  operator std::optional<T>() const {  // NOLINT
-    if (!has_value_) return std::nullopt;
-    return value_;
-  }
-
-  Optional& operator=(std::nullopt_t) {
-    has_value_ = false;
-    return *this;
-  }
-  Optional& operator=(const T& value) {
-    value_ = value;
-    has_value_ = true;
-    return *this;
-  }
-
-  bool has_value() const { return has_value_; }
-  explicit operator bool() const { return has_value_; }
-  T& operator*() { return value_; }
-  const T& operator*() const { return value_; }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
-  T& value() { return value_; }
-  const T& value() const { return value_; }
-  T value_or(const T& other) const { return has_value_ ? value_ : other; }
-  void reset() { has_value_ = false; }
-  T& emplace() {
-    value_ = T();
-    has_value_ = true;
-    return value_;
-  }
-  T& emplace(const T& value) { return *this = value, value_; }
-
-  friend bool operator==(const Optional& o, std::nullopt_t) { return !o.has_value_; }
-  friend bool operator!=(const Optional& o, std::nullopt_t) { return o.has_value_; }
-
- private:
-  T value_{};
-  bool has_value_ = false;
-};
+// An optional token or part of a node: cm::Optional (src/token/base.h),
+// as trivially copyable and destructible as what it holds.
+using ::cm::Optional;
 
 // Kind-based casts for the node families (Type, Expr, Pat, Item, ...): each
 // derived struct has `static constexpr Kind kKind` and its base a `kind`.
@@ -264,10 +212,10 @@ struct Op {
   Op() = default;
   explicit Op(const Punct& p) : len(1) { chars[0] = p; }
   // An operator at one span, joint inside, the last character alone.
-  static Op make(std::string_view text, Span span);
+  static Op make(Str text, Span span);
 
-  bool is(std::string_view text) const;
-  std::string text() const;
+  bool is(Str text) const;
+  Text text() const;
   Span span() const { return chars[0].span; }
 };
 
@@ -286,7 +234,7 @@ struct Lifetime {
   Punct apostrophe;
   Ident ident;
 
-  static Lifetime make(std::string_view name_without_quote, Span span);
+  static Lifetime make(Str name_without_quote, Span span);
   Span span() const { return apostrophe.span; }
   // Lifetimes are equal when their names are; spans do not matter.
   bool same_name(const Lifetime& other) const { return ident.text == other.ident.text; }
@@ -314,7 +262,7 @@ class Punctuated {
   const List<Pair>& pairs() const { return pairs_; }
 
   // Parser primitives: a value, then (optionally) its separator.
-  void push_value(const T& value) { pairs_.push_back(Pair{value, std::nullopt}); }
+  void push_value(const T& value) { pairs_.push_back(Pair{value, nullopt}); }
   void push_punct(const P& punct) { pairs_.back().punct = punct; }
   // Appends `value`; when the list is not empty and does not end in a
   // separator, `separator` goes in between first.

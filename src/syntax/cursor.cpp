@@ -2,7 +2,7 @@
 
 namespace cm::syntax {
 
-Op Op::make(std::string_view text, Span span) {
+Op Op::make(Str text, Span span) {
   Op op;
   CM_CHECK(!text.empty() && text.size() <= 3, "an operator of no or more than three marks");
   op.len = static_cast<uint8_t>(text.size());
@@ -12,7 +12,7 @@ Op Op::make(std::string_view text, Span span) {
   return op;
 }
 
-bool Op::is(std::string_view text) const {
+bool Op::is(Str text) const {
   if (text.size() != len) return false;
   for (size_t i = 0; i < len; ++i) {
     if (chars[i].ch != text[i]) return false;
@@ -20,17 +20,17 @@ bool Op::is(std::string_view text) const {
   return true;
 }
 
-std::string Op::text() const {
-  std::string out;
+Text Op::text() const {
+  Text out;
   for (size_t i = 0; i < len; ++i) out.push_back(chars[i].ch);
   return out;
 }
 
-Lifetime Lifetime::make(std::string_view name_without_quote, Span span) {
+Lifetime Lifetime::make(Str name_without_quote, Span span) {
   return Lifetime{Punct{'\'', Spacing::Joint, span}, Ident::make(name_without_quote, span)};
 }
 
-bool Cursor::peek_op(std::string_view op) const {
+bool Cursor::peek_op(Str op) const {
   uint32_t p = pos_;
   for (size_t i = 0; i < op.size(); ++i, ++p) {
     if (p >= end_) return false;
@@ -95,44 +95,44 @@ TokenStream Cursor::consumed_since(uint32_t begin) const {
 
 TokenStream Cursor::rest() const { return TokenStream(stream_->shared_buffer(), pos_, end_); }
 
-Error Cursor::error(std::string_view message) const {
-  if (at_end()) return Error::user("unexpected end of input, " + std::string(message), end_span_);
-  return Error::user(std::string(message), entries_[pos_].span);
+Error Cursor::error(Str message) const {
+  if (at_end()) return Error::user("unexpected end of input, " + Text(message), end_span_);
+  return Error::user(Text(message), entries_[pos_].span);
 }
 
-bool Lookahead::peek_keyword(std::string_view word) {
+bool Lookahead::peek_keyword(Str word) {
   if (cursor_->peek_keyword(word)) return true;
-  expected_.push_back("`" + std::string(word) + "`");
+  expected_.push_back(Expected{word, 0, true});
   return false;
 }
 
 bool Lookahead::peek_punct(char ch) {
   if (cursor_->peek_punct(ch)) return true;
-  expected_.push_back(std::string("`") + ch + "`");
+  expected_.push_back(Expected{Str(), ch, true});
   return false;
 }
 
-bool Lookahead::peek_op(std::string_view op) {
+bool Lookahead::peek_op(Str op) {
   if (cursor_->peek_op(op)) return true;
-  expected_.push_back("`" + std::string(op) + "`");
+  expected_.push_back(Expected{op, 0, true});
   return false;
 }
 
 bool Lookahead::peek_ident() {
   if (cursor_->peek_ident()) return true;
-  expected_.push_back("identifier");
+  expect("identifier");
   return false;
 }
 
 bool Lookahead::peek_lifetime() {
   if (cursor_->peek_lifetime()) return true;
-  expected_.push_back("lifetime");
+  expect("lifetime");
   return false;
 }
 
 bool Lookahead::peek_literal() {
   if (cursor_->peek_literal()) return true;
-  expected_.push_back("literal");
+  expect("literal");
   return false;
 }
 
@@ -140,25 +140,25 @@ bool Lookahead::peek_group(Delimiter delimiter) {
   if (cursor_->peek_group(delimiter)) return true;
   switch (delimiter) {
     case Delimiter::Parenthesis:
-      expected_.push_back("parentheses");
+      expect("parentheses");
       break;
     case Delimiter::Bracket:
-      expected_.push_back("square brackets");
+      expect("square brackets");
       break;
     case Delimiter::Brace:
-      expected_.push_back("curly braces");
+      expect("curly braces");
       break;
     case Delimiter::None:
-      expected_.push_back("invisible group");
+      expect("invisible group");
       break;
   }
   return false;
 }
 
-std::string Lookahead::message(const std::vector<std::string>& names) {
+Text Lookahead::message(const Vec<Text>& names) {
   if (names.size() == 1) return "expected " + names[0];
   if (names.size() == 2) return "expected " + names[0] + " or " + names[1];
-  std::string out = "expected one of: ";
+  Text out = "expected one of: ";
   for (size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += ", ";
     out += names[i];
@@ -166,22 +166,32 @@ std::string Lookahead::message(const std::vector<std::string>& names) {
   return out;
 }
 
-Error Lookahead::error(std::string_view found) const {
+Error Lookahead::error(Str found) const {
   if (expected_.empty()) return cursor_->error("unexpected token");
-  std::string text = message(expected_);
-  if (!found.empty()) text += ", found " + std::string(found);
+  Vec<Text> names;
+  for (const Expected& e : expected_) {
+    if (!e.quoted) {
+      names.push_back(e.text);
+    } else if (e.punct != 0) {
+      names.push_back(Text("`") + e.punct + "`");
+    } else {
+      names.push_back("`" + Text(e.text) + "`");
+    }
+  }
+  Text text = message(names);
+  if (!found.empty()) text += ", found " + Text(found);
   return cursor_->error(text);
 }
 
-Error Cursor::error_expected(std::string_view name) const { return error_expected({name}); }
+Error Cursor::error_expected(Str name) const { return error_expected({name}); }
 
-Error Cursor::error_expected(std::string_view first, std::string_view second) const {
+Error Cursor::error_expected(Str first, Str second) const {
   return error_expected({first, second});
 }
 
-Error Cursor::error_expected(std::initializer_list<std::string_view> names) const {
+Error Cursor::error_expected(std::initializer_list<Str> names) const {
   Lookahead look(*this);
-  for (std::string_view name : names) look.expect(name);
+  for (Str name : names) look.expect(name);
   return look.error();
 }
 
@@ -194,15 +204,17 @@ uintptr_t stack_position() {
 }
 }  // namespace
 
-ScopedStackBudget::ScopedStackBudget(size_t bytes, uint32_t tree_depth)
-    : previous_(g_current_budget) {
+ScopedStackBudget::ScopedStackBudget(size_t bytes, uint32_t tree_depth, bool install)
+    : previous_(g_current_budget), installed_(install) {
   budget_.base = stack_position();
   budget_.bytes = bytes;
   budget_.tree_depth = tree_depth;
-  g_current_budget = &budget_;
+  if (installed_) g_current_budget = &budget_;
 }
 
-ScopedStackBudget::~ScopedStackBudget() { g_current_budget = previous_; }
+ScopedStackBudget::~ScopedStackBudget() {
+  if (installed_) g_current_budget = previous_;
+}
 
 StackBudget* current_stack_budget() { return g_current_budget; }
 
@@ -225,8 +237,7 @@ Error depth_error(const Cursor& in, const Depth& depth) {
   }
   bool tree = depth.level <= kMaxDepth + depth.headroom;
   uint32_t limit = tree ? kMaxTreeDepth : kMaxDepth;
-  return Error::limit("nesting exceeds the limit of " + std::to_string(limit) + " levels",
-                      in.span());
+  return Error::limit("nesting exceeds the limit of " + decimal(limit) + " levels", in.span());
 }
 
 Error depth_error(const Cursor& in) {

@@ -10,12 +10,9 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "src/syntax/ast_base.h"
+#include "src/token/base.h"
 #include "src/token/edition.h"
 #include "src/token/result.h"
 #include "src/token/token.h"
@@ -36,7 +33,7 @@ class Cursor {
   // borrow the text of its identifiers and literals, so the current arena
   // keeps the stream's buffer.
   explicit Cursor(const TokenStream& stream, Span end_span = Span::call_site(),
-                  std::optional<Edition> edition = std::nullopt)
+                  Optional<Edition> edition = nullopt)
       : stream_(&stream),
         entries_(stream.buffer().entries.data()),
         pos_(stream.begin_index()),
@@ -84,7 +81,7 @@ class Cursor {
     return e != nullptr && e->kind == TokenKind::Ident;
   }
   // The non-raw identifier `word` (keywords are identifiers in the token model).
-  bool peek_keyword(std::string_view word, uint32_t n = 0) const {
+  bool peek_keyword(Str word, uint32_t n = 0) const {
     const TokenEntry* e = peek_entry(n);
     if (e == nullptr || e->kind != TokenKind::Ident || e->flags != 0 || e->b != word.size()) {
       return false;
@@ -103,7 +100,7 @@ class Cursor {
   }
   // The punctuation run `op` (such as "::" or "..="), every character but
   // the last joint to the next. Says nothing about the spacing of the last.
-  bool peek_op(std::string_view op) const;
+  bool peek_op(Str op) const;
   // `'` joint to an identifier.
   bool peek_lifetime(uint32_t n = 0) const {
     const TokenEntry* e = peek_entry(n);
@@ -147,18 +144,18 @@ class Cursor {
 
   // An error at the next token. At the end of input the message is
   // prefixed with "unexpected end of input, ".
-  Error error(std::string_view message) const;
+  Error error(Str message) const;
   // "expected ..." at the next token, the names listed as Lookahead lists
   // them: error_expected("`;`"), error_expected({"`,`", "`)`"}).
-  Error error_expected(std::string_view name) const;
-  Error error_expected(std::string_view first, std::string_view second) const;
-  Error error_expected(std::initializer_list<std::string_view> names) const;
+  Error error_expected(Str name) const;
+  Error error_expected(Str first, Str second) const;
+  Error error_expected(std::initializer_list<Str> names) const;
 
  private:
   uint32_t next_tree(uint32_t p) const {
     return entries_[p].kind == TokenKind::Open ? entries_[p].a + 1 : p + 1;
   }
-  std::string_view text(const TokenEntry& e) const { return stream_->buffer().text_of(e); }
+  Str text(const TokenEntry& e) const { return stream_->buffer().text_of(e); }
 
   static constexpr uint8_t kUnknownEdition = 0xff;
 
@@ -176,30 +173,39 @@ class Lookahead {
  public:
   explicit Lookahead(const Cursor& cursor) : cursor_(&cursor) {}
 
-  bool peek_keyword(std::string_view word);
+  bool peek_keyword(Str word);
   bool peek_punct(char ch);
-  bool peek_op(std::string_view op);
+  bool peek_op(Str op);
   bool peek_ident();    // "identifier"
   bool peek_lifetime(); // "lifetime"
   bool peek_literal();  // "literal"
   bool peek_group(Delimiter delimiter);
   // Records `name` as expected where the caller tests for it in a way of
-  // its own (a name that is no keyword, a run of punctuation).
-  void expect(std::string_view name) { expected_.emplace_back(name); }
+  // its own (a name that is no keyword, a run of punctuation). The name is
+  // kept as a view: it must last as long as the Lookahead.
+  void expect(Str name) { expected_.push_back(Expected{name, 0, false}); }
 
   // One name: "expected `a`"; two: "expected `a` or `b`"; more:
   // "expected one of: `a`, `b`, `c`"; with ", found WHAT" after it when
   // `found` is given; prefixed "unexpected end of input, " at the end of
   // input. Spanned at the token looked at. With no name asked for,
   // "unexpected token".
-  Error error(std::string_view found = {}) const;
+  Error error(Str found = {}) const;
   // The "expected ..." part of such a message: the one way every parser
   // message that says what was expected is worded.
-  static std::string message(const std::vector<std::string>& names);
+  static Text message(const Vec<Text>& names);
 
  private:
+  // What was asked for, worded only if the parse fails: a keyword or an
+  // operator (quoted), one punctuation character (quoted), or a name.
+  struct Expected {
+    Str text;
+    char punct;
+    bool quoted;
+  };
+
   const Cursor* cursor_;
-  std::vector<std::string> expected_;
+  Vec<Expected> expected_;
 };
 
 // The parser's recursion depth. Every recursive entry (type, expression,
@@ -248,10 +254,11 @@ struct StackBudget {
   size_t max_used = 0;      // the most stack seen in use, for measurements
 };
 
-// Installs a budget for the current thread while it lives.
+// Installs a budget for the current thread while it lives; one made with
+// `install` false installs none and is never exceeded.
 class ScopedStackBudget {
  public:
-  ScopedStackBudget(size_t bytes, uint32_t tree_depth);
+  ScopedStackBudget(size_t bytes, uint32_t tree_depth, bool install = true);
   ~ScopedStackBudget();
   ScopedStackBudget(const ScopedStackBudget&) = delete;
   ScopedStackBudget& operator=(const ScopedStackBudget&) = delete;
@@ -261,6 +268,7 @@ class ScopedStackBudget {
  private:
   StackBudget budget_;
   StackBudget* previous_;
+  bool installed_;
 };
 
 // The budget of the current thread, or null.
@@ -341,7 +349,7 @@ inline bool must_propagate(const Error& error) { return error.is_limit() || erro
 template <class T>
 Result<T> parse_all(const TokenStream& stream, Result<T> (*parse)(Cursor&, Depth&),
                     Span end_span = Span::call_site(), uint32_t headroom = 0,
-                    std::optional<Edition> edition = std::nullopt) {
+                    Optional<Edition> edition = nullopt) {
   Cursor in(stream, end_span, edition);
   Depth depth;
   depth.headroom = headroom;

@@ -19,11 +19,9 @@
 #ifndef CORVELMANTA_SYNTAX_PARSE_H_
 #define CORVELMANTA_SYNTAX_PARSE_H_
 
-#include <optional>
-#include <vector>
-
 #include "src/syntax/ast.h"
 #include "src/syntax/cursor.h"
+#include "src/token/base.h"
 
 namespace cm::syntax {
 

@@ -55,10 +55,10 @@ Error error_at(const Cursor& in, const char* message) { return in.error(message)
 
 Status check_index_suffix(const Cursor& in) {
   const TokenEntry& e = *in.peek_entry();
-  std::string_view text = in.stream().buffer().text_of(e);
+  Str text = in.stream().buffer().text_of(e);
   size_t suffix = token::literal_suffix_start(text, static_cast<token::LitKind>(e.flags));
   if (suffix == text.size()) return ok_status();
-  static constexpr std::string_view kTolerated[] = {"i32", "u32", "isize", "usize"};
+  static constexpr Str kTolerated[] = {"i32", "u32", "isize", "usize"};
   if (!in.edition_known() && is_one_of(text.substr(suffix), kTolerated)) return ok_status();
   return in.error("suffixes on a tuple index are invalid");
 }
@@ -203,7 +203,7 @@ CM_NOINLINE Error let_not_allowed_at(const ExprLet& e) {
 // "unexpected `=` after a range" for the assignment operator of `len`
 // characters at the cursor.
 CM_NOINLINE Error range_assignment_error(const Cursor& in, uint8_t len) {
-  std::string text;
+  Text text;
   for (uint32_t i = 0; i < len; ++i) text.push_back(in.peek_entry(i)->ch);
   return in.error("unexpected `" + text + "` after a range");
 }
@@ -221,7 +221,7 @@ BinOpInfo bin(BinaryOp op, uint8_t len, Prec prec) { return BinOpInfo{op, len, p
 // joint punctuation; nothing when the next token is no such operator.
 Optional<BinOpInfo> peek_binary_op(const Cursor& in) {
   const TokenEntry* e0 = in.peek_entry(0);
-  if (e0 == nullptr || e0->kind != TokenKind::Punct) return std::nullopt;
+  if (e0 == nullptr || e0->kind != TokenKind::Punct) return nullopt;
   char c1 = 0;
   char c2 = 0;
   if (e0->flags != 0) {
@@ -239,7 +239,7 @@ Optional<BinOpInfo> peek_binary_op(const Cursor& in) {
       return c1 == '=' ? bin(BinaryOp::AddAssign, 2, Prec::Assign)
                        : bin(BinaryOp::Add, 1, Prec::Sum);
     case '-':
-      if (c1 == '>') return std::nullopt;
+      if (c1 == '>') return nullopt;
       return c1 == '=' ? bin(BinaryOp::SubAssign, 2, Prec::Assign)
                        : bin(BinaryOp::Sub, 1, Prec::Sum);
     case '*':
@@ -264,7 +264,7 @@ Optional<BinOpInfo> peek_binary_op(const Cursor& in) {
                        : bin(BinaryOp::BitOr, 1, Prec::BitOr);
     case '<':
       // `<-` is one token to rustc, and no operator.
-      if (c1 == '-') return std::nullopt;
+      if (c1 == '-') return nullopt;
       if (c1 == '<') {
         return c2 == '=' ? bin(BinaryOp::ShlAssign, 3, Prec::Assign)
                          : bin(BinaryOp::Shl, 2, Prec::Shift);
@@ -278,13 +278,13 @@ Optional<BinOpInfo> peek_binary_op(const Cursor& in) {
       return c1 == '=' ? bin(BinaryOp::Ge, 2, Prec::Compare) : bin(BinaryOp::Gt, 1, Prec::Compare);
     case '=':
       if (c1 == '=') return bin(BinaryOp::Eq, 2, Prec::Compare);
-      if (c1 == '>') return std::nullopt;
+      if (c1 == '>') return nullopt;
       return BinOpInfo{BinaryOp::Eq, 1, Prec::Assign, true};
     case '!':
       if (c1 == '=') return bin(BinaryOp::Ne, 2, Prec::Compare);
-      return std::nullopt;
+      return nullopt;
     default:
-      return std::nullopt;
+      return nullopt;
   }
 }
 
@@ -558,15 +558,15 @@ CM_NOINLINE Status comma_list(Cursor& in, Depth& depth, Punctuated<Box<Expr>>& o
 // error, and so is an exponent's sign, which no index can hold.
 CM_NOINLINE Result<Member::Kind> number_member(const Cursor& in) {
   const TokenEntry& e = *in.peek_entry();
-  std::string_view text = in.stream().buffer().text_of(e);
+  Str text = in.stream().buffer().text_of(e);
   auto kind = static_cast<token::LitKind>(e.flags);
   CM_TRY_STATUS(check_index_suffix(in));
   if (kind != token::LitKind::Float) return Member::Kind::Unnamed;
-  if (text.find_first_of("+-") != std::string_view::npos) {
-    return in.error("unexpected token: `" + std::string(text) + "`");
+  if (text.find_first_of("+-") != Str::npos) {
+    return in.error("unexpected token: `" + Text(text) + "`");
   }
   if (text.back() == '.') return Member::Kind::UnnamedDot;
-  if (text.find('.') != std::string_view::npos) return Member::Kind::UnnamedPair;
+  if (text.find('.') != Str::npos) return Member::Kind::UnnamedPair;
   return Member::Kind::Unnamed;
 }
 
@@ -577,7 +577,7 @@ CM_NOINLINE Result<Member::Kind> number_member(const Cursor& in) {
 CM_NOINLINE Result<Box<Expr>> postfix_with(Cursor& in, Depth& depth, Res res, Box<Expr> e) {
   bool statement_block = (res & kStmt) && is_block_like(*e);
   // The dot that ends a tuple index (`s.0. len()`): the next member's.
-  std::optional<Punct> index_dot;
+  Optional<Punct> index_dot;
   ChainGuard chain(depth);
   for (;;) {
     bool at_dot = index_dot || (in.peek_punct('.') && !peek_joint(in, '.', '.'));
@@ -872,7 +872,7 @@ CM_NOINLINE Result<Box<Expr>> closure(Cursor& in, Depth& depth, Res res) {
 // IfExpression: `if` Expression BlockExpression (`else` (BlockExpression | IfExpression))?
 // An `else if` chain is read in a loop and linked from its end.
 CM_NOINLINE Result<Box<Expr>> if_expr(Cursor& in, Depth& depth) {
-  std::vector<Box<ExprIf>> chain;
+  Vec<Box<ExprIf>> chain;
   Box<Expr> last_else;
   ChainGuard tree(depth);
   for (;;) {
@@ -1159,10 +1159,10 @@ CM_NOINLINE Result<Box<Expr>> atom(Cursor& in, Depth& depth, Res res) {
   if (k == Keyword::True || k == Keyword::False) return bool_literal(in);
   if (k == Keyword::If) return if_expr(in, depth);
   if (k == Keyword::Match) return match_expr(in, depth);
-  if (k == Keyword::Loop || k == Keyword::While) return loop_or_block(in, depth, std::nullopt);
+  if (k == Keyword::Loop || k == Keyword::While) return loop_or_block(in, depth, nullopt);
   if (k == Keyword::For) {
     if (in.peek_punct('<', 1)) return closure(in, depth, res);
-    return loop_or_block(in, depth, std::nullopt);
+    return loop_or_block(in, depth, nullopt);
   }
   if (k == Keyword::Let) {
     if (!(res & kLet)) return let_not_allowed(in);

@@ -4,11 +4,10 @@
 #define CORVELMANTA_SYNTAX_PARSE_EXPR_INTERNAL_H_
 
 #include <cstdint>
-#include <string_view>
 
 #include "src/syntax/cursor.h"
 #include "src/syntax/parse_type_internal.h"
-
+#include "src/token/base.h"
 
 namespace cm::syntax::expr_internal {
 

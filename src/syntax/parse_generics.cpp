@@ -174,7 +174,7 @@ namespace {
 
 // SimplePath AttrInput?, up to the end of `in` (the brackets, or the
 // parentheses of `unsafe(...)`); `closer` names the delimiter for errors.
-Status parse_meta(Cursor& in, Depth& depth, Attribute* attr, std::string_view closer) {
+Status parse_meta(Cursor& in, Depth& depth, Attribute* attr, Str closer) {
   if (in.peek_group(Delimiter::None)) {
     // A `$m:meta` capture: the path and args are inside the group.
     Cursor content = in;

@@ -3,9 +3,8 @@
 #ifndef CORVELMANTA_SYNTAX_PARSE_INTERNAL_H_
 #define CORVELMANTA_SYNTAX_PARSE_INTERNAL_H_
 
-#include <optional>
-
 #include "src/syntax/parse.h"
+#include "src/token/base.h"
 
 namespace cm::syntax {
 

@@ -7,16 +7,13 @@
 // function without a body in an impl block is kept as an ItemVerbatim of all
 // its tokens. Unstable items that the tree does not model (`macro` 2.0) are
 // ItemVerbatim as well.
-#include <array>
-#include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "src/syntax/parse.h"
 #include "src/syntax/parse_internal.h"
 #include "src/syntax/parse_type_internal.h"
 #include "src/syntax/print.h"
+#include "src/token/base.h"
 #include "src/token/token_kind.h"
 
 // Keeps a parser function out of its callers, so that the locals of the
@@ -46,7 +43,7 @@ struct ItemHead {
 
 // Strict and reserved keywords of every edition: what cannot be a name
 // after a contextual keyword such as `union`.
-bool is_item_keyword(std::string_view word) { return token::is_keyword(word); }
+bool is_item_keyword(Str word) { return token::is_keyword(word); }
 
 // A non-raw identifier that is not a keyword, at the n-th tree ahead.
 bool peek_plain_ident(const Cursor& in, uint32_t n) {
@@ -63,13 +60,13 @@ bool peek_path_sep(const Cursor& in, uint32_t n) {
          in.peek_punct(':', n + 1);
 }
 
-Result<Ident> expect_keyword(Cursor& in, std::string_view word) {
-  if (!in.peek_keyword(word)) return in.error_expected("`" + std::string(word) + "`");
+Result<Ident> expect_keyword(Cursor& in, Str word) {
+  if (!in.peek_keyword(word)) return in.error_expected("`" + Text(word) + "`");
   return in.bump_ident();
 }
 
 Result<Punct> expect_punct(Cursor& in, char ch) {
-  if (!in.peek_punct(ch)) return in.error_expected(std::string("`") + ch + "`");
+  if (!in.peek_punct(ch)) return in.error_expected(Text("`") + ch + "`");
   return in.bump_punct();
 }
 
@@ -221,9 +218,9 @@ CM_ITEM_NOINLINE Status check_item_place(const Cursor& in, ItemContext context) 
     return in.error("associated `static` items are not allowed");
   }
   if (what == nullptr) return ok_status();
-  return in.error(std::string(what) + (context == ItemContext::Foreign
-                                           ? " is not supported in `extern` blocks"
-                                           : " is not supported in `trait`s or `impl`s"));
+  return in.error(Text(what) + (context == ItemContext::Foreign
+                                    ? " is not supported in `extern` blocks"
+                                    : " is not supported in `trait`s or `impl`s"));
 }
 Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait);
 
@@ -315,7 +312,7 @@ Result<Receiver> parse_receiver(Cursor& in, Depth& depth, List<Attribute> attrs)
 Optional<Box<Type>> parse_bare_type_param(Cursor& in, Depth& depth) {
   Cursor fork = in;
   Result<Box<Type>> ty = parse_type(fork, depth);
-  if (!ty.ok() || !(fork.at_end() || fork.peek_punct(','))) return std::nullopt;
+  if (!ty.ok() || !(fork.at_end() || fork.peek_punct(','))) return nullopt;
   in = fork;
   return std::move(*ty);
 }
@@ -801,8 +798,8 @@ Result<UseTree> parse_use_tree(Cursor& in, Depth& depth, bool in_group) {
     Ident ident;
     Op colon2;
   };
-  std::vector<Segment> segments;
-  std::optional<Op> leading_colon;
+  Vec<Segment> segments;
+  Optional<Op> leading_colon;
   if (in_group && peek_path_sep(in, 0)) leading_colon = in.bump_op(2);
   UseTree tree;
   for (;;) {
@@ -948,7 +945,7 @@ CM_ITEM_NOINLINE Result<Box<Item>> parse_item_const_trait_or_impl(Cursor& in, De
   if (peek_trait(in, 0)) {
     CM_TRY_STATUS(parse_trait_or_alias(in, depth, inner, false));
   } else {
-    CM_TRY_STATUS(parse_impl(in, depth, inner, std::nullopt));
+    CM_TRY_STATUS(parse_impl(in, depth, inner, nullopt));
   }
   return make_verbatim(in, head);
 }

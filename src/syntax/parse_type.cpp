@@ -30,7 +30,7 @@ namespace {
 // `become`, ... and `try`, token_kind.def's reserved words, and `gen`, which
 // the 2024 edition reserves and the parser takes as a name), as the
 // compiler names them in messages.
-bool is_reserved_only_word(std::string_view word) {
+bool is_reserved_only_word(Str word) {
   return (token::keyword_classes(word) & (token::kReserved | token::kReserved2024)) != 0;
 }
 
@@ -50,13 +50,11 @@ const TokenEntry* peek_none_group_of(const Cursor& in, uint32_t n, uint32_t len)
 
 }  // namespace
 
-Error expected(const Cursor& in, std::string_view what) { return in.error_expected(what); }
+Error expected(const Cursor& in, Str what) { return in.error_expected(what); }
 
-Error expected(const Cursor& in, std::string_view first, std::string_view second) {
-  return in.error_expected(first, second);
-}
+Error expected(const Cursor& in, Str first, Str second) { return in.error_expected(first, second); }
 
-bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op) {
+bool peek_punct_run(const Cursor& in, uint32_t n, Str op) {
   for (size_t i = 0; i < op.size(); ++i) {
     const TokenEntry* e = in.peek_entry(n + static_cast<uint32_t>(i));
     if (e == nullptr || e->kind != TokenKind::Punct || e->ch != op[i]) return false;
@@ -114,11 +112,11 @@ Error expected_name(const Cursor& in) {
   look.expect("identifier");
   const TokenEntry* e = in.peek_entry();
   if (e == nullptr || e->kind != TokenKind::Ident) return look.error();
-  std::string_view word = in.stream().buffer().text_of(*e);
+  Str word = in.stream().buffer().text_of(*e);
   const char* what = word == "_"                   ? "reserved identifier"
                      : is_reserved_only_word(word) ? "reserved keyword"
                                                    : "keyword";
-  return look.error(std::string(what) + " `" + std::string(word) + "`");
+  return look.error(Text(what) + " `" + Text(word) + "`");
 }
 
 bool peek_path_start(const Cursor& in, uint32_t n) {
@@ -239,7 +237,7 @@ namespace {
 bool peek_generic_open(const Cursor& in) { return in.peek_punct('<') && !in.peek_op("<="); }
 
 Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(
-    Cursor& in, Depth& depth, std::optional<Op> colon2);
+    Cursor& in, Depth& depth, Optional<Op> colon2);
 Result<ReturnType> parse_return_type_impl(Cursor& in, Depth& depth, bool allow_plus);
 Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus);
 
@@ -257,9 +255,9 @@ Status parse_path_arguments(Cursor& in, Depth& depth, PathStyle style, PathArgum
   } else if (style != PathStyle::Type) {
     return ok_status();
   } else if (peek_generic_open(in)) {
-    CM_TRY(args->angle_bracketed, parse_angle_bracketed_generic_arguments(in, depth, std::nullopt));
+    CM_TRY(args->angle_bracketed, parse_angle_bracketed_generic_arguments(in, depth, nullopt));
   } else if (in.peek_group(Delimiter::Parenthesis)) {
-    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth, std::nullopt));
+    CM_TRY(args->parenthesized, parse_parenthesized_generic_arguments(in, depth, nullopt));
   }
   return ok_status();
 }
@@ -446,7 +444,7 @@ Result<Box<GenericArgument>> parse_generic_argument(Cursor& in, Depth& depth) {
 // `(` (Type `,`)* Type? `)` (`->` TypeNoBounds)?, after `::` when
 // `colon2` is set.
 CM_NOINLINE Result<Box<ParenthesizedGenericArguments>> parse_parenthesized_generic_arguments(
-    Cursor& in, Depth& depth, std::optional<Op> colon2) {
+    Cursor& in, Depth& depth, Optional<Op> colon2) {
   auto args = make_box<ParenthesizedGenericArguments>();
   args->colon2 = colon2;
   Cursor content = in;
@@ -958,7 +956,7 @@ Result<Box<Type>> parse_type_starting_with_word(Cursor& in, Depth& depth, bool a
   if (in.peek_keyword("unsafe") && in.peek_punct('<', 1))
     return parse_unsafe_binder_type(in, depth);
   if (in.peek_keyword("fn") || in.peek_keyword("unsafe") || in.peek_keyword("extern")) {
-    return parse_bare_fn_type(in, depth, std::nullopt);
+    return parse_bare_fn_type(in, depth, nullopt);
   }
   if (in.peek_keyword("for")) {
     if (!in.peek_punct('<', 1)) return expected(in, "type");

@@ -5,9 +5,9 @@
 #define CORVELMANTA_SYNTAX_PARSE_TYPE_INTERNAL_H_
 
 #include <cstdint>
-#include <string_view>
 
 #include "src/syntax/parse.h"
+#include "src/token/base.h"
 
 // Keeps a parser function out of its callers. The recursive descent goes
 // through a few small functions per level of nesting (`Vec<Vec<...>>`,
@@ -27,8 +27,8 @@ namespace cm::syntax {
 // this of most identifiers, so the comparison is a plain loop rather than a
 // call to memcmp.
 template <size_t N>
-inline bool is_one_of(std::string_view word, const std::string_view (&words)[N]) {
-  for (std::string_view k : words) {
+inline bool is_one_of(Str word, const Str (&words)[N]) {
+  for (Str k : words) {
     if (k.size() != word.size()) continue;
     size_t i = 0;
     while (i < k.size() && k[i] == word[i]) ++i;
@@ -39,8 +39,8 @@ inline bool is_one_of(std::string_view word, const std::string_view (&words)[N])
 
 // "expected WHAT" at the cursor, as Cursor::error_expected, built out of
 // line so that the message's temporaries stay out of the caller's frame.
-CM_NOINLINE Error expected(const Cursor& in, std::string_view what);
-CM_NOINLINE Error expected(const Cursor& in, std::string_view first, std::string_view second);
+CM_NOINLINE Error expected(const Cursor& in, Str what);
+CM_NOINLINE Error expected(const Cursor& in, Str first, Str second);
 
 // `::` at tree `n`: a joint `:` and a `:`.
 inline bool peek_colon2(const Cursor& in, uint32_t n = 0) {
@@ -53,7 +53,7 @@ inline bool peek_single_colon(const Cursor& in, uint32_t n = 0) {
   return in.peek_punct(':', n) && !peek_colon2(in, n);
 }
 // The punctuation run `op` starting at tree `n`, joint inside.
-bool peek_punct_run(const Cursor& in, uint32_t n, std::string_view op);
+bool peek_punct_run(const Cursor& in, uint32_t n, Str op);
 // Both take the Keyword an identifier's entry names (Cursor's
 // peek_keyword_of), not its text.
 // Whether `k` is a keyword of the edition the cursor reads beyond those of

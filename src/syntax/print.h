@@ -6,10 +6,8 @@
 #ifndef CORVELMANTA_SYNTAX_PRINT_H_
 #define CORVELMANTA_SYNTAX_PRINT_H_
 
-#include <optional>
-#include <vector>
-
 #include "src/syntax/ast.h"
+#include "src/token/base.h"
 #include "src/token/token.h"
 
 namespace cm::syntax {

@@ -149,11 +149,11 @@ void* Arena::allocate_slow(size_t bytes) {
   return memory;
 }
 
-std::string_view Arena::copy(std::string_view text) {
-  if (text.empty()) return std::string_view();
+Str Arena::copy(Str text) {
+  if (text.empty()) return Str();
   char* p = static_cast<char*>(allocate(text.size()));
   std::memcpy(p, text.data(), text.size());
-  return std::string_view(p, text.size());
+  return Str(p, text.size());
 }
 
 void* Arena::allocate_finalized(size_t bytes, void (*destroy)(void*)) {

@@ -22,8 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <string_view>
 #include <utility>
+
+#include "src/token/base.h"
 
 namespace cm::token {
 
@@ -65,7 +66,7 @@ class Arena {
   }
 
   // A copy of `text` that lives as long as the arena.
-  std::string_view copy(std::string_view text);
+  Str copy(Str text);
 
   // Keeps `buffer` alive as long as the arena; returns a pointer to the
   // kept handle, which stays valid as long as the arena does.
@@ -126,7 +127,7 @@ Arena& current_arena();
 void release_spare_chunks();
 
 // A copy of `text` in the current arena.
-inline std::string_view arena_copy(std::string_view text) { return current_arena().copy(text); }
+inline Str arena_copy(Str text) { return current_arena().copy(text); }
 
 }  // namespace cm::token
 

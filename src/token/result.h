@@ -11,11 +11,11 @@
 #ifndef CORVELMANTA_TOKEN_RESULT_H_
 #define CORVELMANTA_TOKEN_RESULT_H_
 
+#include <exception>
 #include <new>
-#include <stdexcept>
-#include <string>
 #include <utility>
 
+#include "src/token/base.h"
 #include "src/token/span.h"
 
 namespace cm {
@@ -23,20 +23,20 @@ namespace cm {
 struct Error {
   enum class Kind { User, Internal, Limit };
   Kind kind = Kind::User;
-  std::string message;
+  Text message;
   token::Span first;
   token::Span last;
 
-  static Error user(std::string message, token::Span at) {
+  static Error user(Text message, token::Span at) {
     return Error{Kind::User, std::move(message), at, at};
   }
-  static Error user(std::string message, token::Span first, token::Span last) {
+  static Error user(Text message, token::Span first, token::Span last) {
     return Error{Kind::User, std::move(message), first, last};
   }
-  static Error internal(std::string message) {
+  static Error internal(Text message) {
     return Error{Kind::Internal, std::move(message), token::Span(), token::Span()};
   }
-  static Error limit(std::string message, token::Span at) {
+  static Error limit(Text message, token::Span at) {
     return Error{Kind::Limit, std::move(message), at, at};
   }
   bool is_internal() const { return kind == Kind::Internal; }
@@ -131,9 +131,13 @@ class [[nodiscard]] Result : private ResultStorage<T> {
 // (src/entry/engine.cpp), which reports it as an internal error: the
 // compiler shows a failed macro and goes on with the crate. Nothing the
 // input does throws it; only a bug in the engine's own code does.
-class InternalFailure : public std::logic_error {
+class InternalFailure : public std::exception {
  public:
-  using std::logic_error::logic_error;
+  explicit InternalFailure(const char* what) : what_(what) {}
+  const char* what() const noexcept override { return what_; }
+
+ private:
+  const char* what_;
 };
 
 [[noreturn]] inline void internal_failure(const char* what) { throw InternalFailure(what); }

@@ -11,7 +11,8 @@
 #define CORVELMANTA_TOKEN_SPAN_H_
 
 #include <cstdint>
-#include <optional>
+
+#include "src/token/base.h"
 
 namespace cm::token {
 
@@ -50,13 +51,13 @@ class Host {
   virtual ~Host() = default;
   // A span covering both, or nothing when the host cannot join spans (the
   // stable compiler interface cannot).
-  virtual std::optional<Span> join(Span first, Span last) const = 0;
+  virtual Optional<Span> join(Span first, Span last) const = 0;
 };
 
 // A host that never joins: the compiler's stable interface.
 class NoJoinHost final : public Host {
  public:
-  std::optional<Span> join(Span, Span) const override { return std::nullopt; }
+  Optional<Span> join(Span, Span) const override { return nullopt; }
 };
 
 }  // namespace cm::token

@@ -16,7 +16,7 @@ const BufferRef& empty_buffer() {
 
 }  // namespace
 
-size_t literal_suffix_start(std::string_view text, LitKind kind) {
+size_t literal_suffix_start(Str text, LitKind kind) {
   switch (kind) {
     case LitKind::Str:
     case LitKind::ByteStr:
@@ -64,16 +64,16 @@ size_t literal_suffix_start(std::string_view text, LitKind kind) {
   return text.size();
 }
 
-std::optional<LitKind> literal_kind(std::string_view text) {
+Optional<LitKind> literal_kind(Str text) {
   auto at = [&](size_t k) { return k < text.size() ? text[k] : '\0'; };
   // A quoted literal: the kind, if its opening quote is at `open` (after
   // any `#`s) and a closing one follows it.
-  auto quoted = [&](LitKind kind, size_t open) -> std::optional<LitKind> {
+  auto quoted = [&](LitKind kind, size_t open) -> Optional<LitKind> {
     while (at(open) == '#') ++open;
     char quote = at(open);
-    if (quote != '"' && quote != '\'') return std::nullopt;
+    if (quote != '"' && quote != '\'') return nullopt;
     size_t close = text.rfind(quote);
-    if (close == std::string_view::npos || close <= open) return std::nullopt;
+    if (close == Str::npos || close <= open) return nullopt;
     return kind;
   };
   switch (at(0)) {
@@ -83,21 +83,21 @@ std::optional<LitKind> literal_kind(std::string_view text) {
       return quoted(LitKind::Char, 0);
     case 'r':
       if (at(1) == '"' || at(1) == '#') return quoted(LitKind::RawStr, 1);
-      return std::nullopt;
+      return nullopt;
     case 'b':
       if (at(1) == '"') return quoted(LitKind::ByteStr, 1);
       if (at(1) == '\'') return quoted(LitKind::Byte, 1);
       if (at(1) == 'r' && (at(2) == '"' || at(2) == '#')) return quoted(LitKind::RawByteStr, 2);
-      return std::nullopt;
+      return nullopt;
     case 'c':
       if (at(1) == '"') return quoted(LitKind::CStr, 1);
       if (at(1) == 'r' && (at(2) == '"' || at(2) == '#')) return quoted(LitKind::RawCStr, 2);
-      return std::nullopt;
+      return nullopt;
     default:
       break;
   }
   size_t i = at(0) == '-' ? 1 : 0;
-  if (at(i) < '0' || at(i) > '9') return std::nullopt;
+  if (at(i) < '0' || at(i) > '9') return nullopt;
   if (at(i) == '0' && (at(i + 1) == 'x' || at(i + 1) == 'o' || at(i + 1) == 'b')) {
     return LitKind::Integer;
   }
@@ -111,7 +111,7 @@ std::optional<LitKind> literal_kind(std::string_view text) {
       return LitKind::Float;
     }
     // The suffix: `1f32` is a float, any other an integer's.
-    std::string_view suffix = text.substr(k);
+    Str suffix = text.substr(k);
     return suffix == "f32" || suffix == "f64" ? LitKind::Float : LitKind::Integer;
   }
   return LitKind::Integer;
@@ -141,15 +141,15 @@ void EntryArray::grow(size_t needed) {
   capacity_ = grown;
 }
 
-Ident Ident::make(std::string_view text, Span span, bool is_raw) {
+Ident Ident::make(Str text, Span span, bool is_raw) {
   return Ident{arena_copy(text), span, is_raw};
 }
 
-Literal Literal::make(std::string_view text, LitKind kind, Span span) {
+Literal Literal::make(Str text, LitKind kind, Span span) {
   return Literal{arena_copy(text), kind, span};
 }
 
-std::string_view Literal::suffix() const { return text.substr(literal_suffix_start(text, kind)); }
+Str Literal::suffix() const { return text.substr(literal_suffix_start(text, kind)); }
 
 Ident TokenTreeRef::ident() const {
   const TokenEntry& e = entry();
@@ -186,7 +186,7 @@ void BufferRef::destroy(TokenBuffer* buffer) { delete buffer; }
 
 void TokenSink::make_buffer() { buffer_ = BufferRef::make(); }
 
-void TokenSink::push_ident(std::string_view text, Span span, bool is_raw) {
+void TokenSink::push_ident(Str text, Span span, bool is_raw) {
   TokenBuffer& b = buffer();
   uint32_t offset = static_cast<uint32_t>(b.text.size());
   b.text.append(text);
@@ -201,7 +201,7 @@ void TokenSink::push_punct(char ch, Spacing spacing, Span span) {
                                         0, span, 0, 0});
 }
 
-void TokenSink::push_literal(std::string_view text, LitKind kind, Span span) {
+void TokenSink::push_literal(Str text, LitKind kind, Span span) {
   TokenBuffer& b = buffer();
   uint32_t offset = static_cast<uint32_t>(b.text.size());
   b.text.append(text);
@@ -235,7 +235,7 @@ void TokenSink::reserve(uint32_t entries, size_t text) {
   b.text.reserve(b.text.size() + text);
 }
 
-void TokenSink::push_op(std::string_view chars, Span span, Spacing last) {
+void TokenSink::push_op(Str chars, Span span, Spacing last) {
   for (size_t i = 0; i < chars.size(); ++i) {
     push_punct(chars[i], i + 1 < chars.size() ? Spacing::Joint : last, span);
   }
@@ -277,7 +277,7 @@ void TokenSink::append_range(const TokenBuffer& from, uint32_t begin, uint32_t e
       case TokenKind::Ident:
       case TokenKind::Literal: {
         uint32_t offset = static_cast<uint32_t>(b.text.size());
-        b.text.append(from.text, e.a, e.b);
+        b.text.append(from.text.data() + e.a, e.b);
         e.a = offset;
         break;
       }
@@ -351,23 +351,23 @@ bool same_tokens(const TokenStream& a, const TokenStream& b) {
   return !first_difference(a, b, nullptr);
 }
 
-std::string leaf_text(const TokenTreeRef& tree) {
+Text leaf_text(const TokenTreeRef& tree) {
   const TokenEntry& e = tree.entry();
   switch (e.kind) {
     case TokenKind::Ident:
-      return e.flags != 0 ? "r#" + std::string(tree.text()) : std::string(tree.text());
+      return e.flags != 0 ? "r#" + Text(tree.text()) : Text(tree.text());
     case TokenKind::Literal:
-      return std::string(tree.text());
+      return Text(tree.text());
     case TokenKind::Punct:
-      return std::string(1, e.ch);
+      return Text(1, e.ch);
     case TokenKind::Open:
     case TokenKind::Close:
       break;
   }
-  return std::string();
+  return Text();
 }
 
-void append_text(const TokenStream& stream, std::string& out) {
+void append_text(const TokenStream& stream, Text& out) {
   static constexpr char kOpen[] = {'(', '[', '{'};
   static constexpr char kClose[] = {')', ']', '}'};
   const TokenBuffer& b = stream.buffer();
@@ -422,8 +422,8 @@ void append_text(const TokenStream& stream, std::string& out) {
   }
 }
 
-std::string to_string(const TokenStream& stream) {
-  std::string out;
+Text to_string(const TokenStream& stream) {
+  Text out;
   append_text(stream, out);
   return out;
 }

@@ -14,11 +14,8 @@
 #define CORVELMANTA_TOKEN_TOKEN_H_
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
+#include "src/token/base.h"
 #include "src/token/compiler.h"
 #include "src/token/span.h"
 #include "src/token/token_kind.h"
@@ -51,15 +48,15 @@ enum class TokenKind : uint8_t { Ident, Punct, Literal, Open, Close };
 // (`make`, for a name built at run time). Identifiers, punctuation and
 // literals are plain values, trivially copied and destroyed.
 struct Ident {
-  std::string_view text;
+  Str text;
   Span span;
   bool is_raw = false;
 
   // An identifier whose text is copied into the current arena.
-  static Ident make(std::string_view text, Span span, bool is_raw = false);
+  static Ident make(Str text, Span span, bool is_raw = false);
 
   // True for the non-raw identifier (or keyword) `word`.
-  bool is(std::string_view word) const { return !is_raw && text == word; }
+  bool is(Str word) const { return !is_raw && text == word; }
 };
 
 struct Punct {
@@ -72,26 +69,26 @@ struct Punct {
 
 // A literal's text is borrowed as an identifier's is.
 struct Literal {
-  std::string_view text;
+  Str text;
   LitKind kind = LitKind::Integer;
   Span span;
 
   // A literal whose text is copied into the current arena.
-  static Literal make(std::string_view text, LitKind kind, Span span);
+  static Literal make(Str text, LitKind kind, Span span);
 
   // The suffix (`u8` of `1u8`, `_x` of `"a"_x`), or empty.
-  std::string_view suffix() const;
+  Str suffix() const;
 };
 
 // Where a literal's suffix starts in its text (text.size() when it has none).
-size_t literal_suffix_start(std::string_view text, LitKind kind);
+size_t literal_suffix_start(Str text, LitKind kind);
 
 // The kind of a literal's text as the compiler's interface writes it, from
 // its first characters (a number may start with `-` when another macro made
 // it); nothing when the text does not start like a literal or a quoted one
 // has no closing quote. The compiler's literals are valid; the lexer
 // (text/lexer.h) is the one that validates a literal in full.
-std::optional<LitKind> literal_kind(std::string_view text);
+Optional<LitKind> literal_kind(Str text);
 
 // One entry of a TokenBuffer.
 struct TokenEntry {
@@ -122,7 +119,7 @@ static_assert(sizeof(TokenEntry) == 16, "TokenEntry is meant to stay small");
 inline constexpr uint8_t kFromInput = 1;
 
 // An identifier entry's `ch`.
-inline char ident_entry_keyword(std::string_view text, bool is_raw) {
+inline char ident_entry_keyword(Str text, bool is_raw) {
   return static_cast<char>(is_raw ? Keyword::None : keyword_of(text));
 }
 // The keyword an entry spells: Keyword::None but for a non-raw identifier
@@ -134,7 +131,7 @@ inline Keyword entry_keyword(const TokenEntry& e) {
 
 // The entries of a TokenBuffer: a growable array of plain entries whose
 // push is inline, since every token the engine makes goes through one (a
-// std::vector's is a call at the optimisation the engine is built with).
+// Vec's is a call at the optimisation the engine is built with).
 class EntryArray {
  public:
   EntryArray() = default;
@@ -178,11 +175,9 @@ class EntryArray {
 
 struct TokenBuffer {
   EntryArray entries;
-  std::string text;
+  Text text;
 
-  std::string_view text_of(const TokenEntry& e) const {
-    return std::string_view(text.data() + e.a, e.b);
-  }
+  Str text_of(const TokenEntry& e) const { return Str(text.data() + e.a, e.b); }
 
   // The BufferRefs that share the buffer; a copy of a buffer has none.
   struct OwnerCount {
@@ -247,6 +242,7 @@ class TokenStream;
 // A borrowed view of one token tree of a stream: a leaf, or a whole group.
 class TokenTreeRef {
  public:
+  TokenTreeRef() : buffer_(nullptr), index_(0) {}
   TokenTreeRef(const BufferRef* buffer, uint32_t index) : buffer_(buffer), index_(index) {}
 
   TokenKind kind() const { return entry().kind; }  // never Close
@@ -258,7 +254,7 @@ class TokenTreeRef {
   Span span() const { return entry().span; }
   const TokenEntry& entry() const { return (*buffer_)->entries[index_]; }
   const TokenBuffer& buffer() const { return **buffer_; }
-  std::string_view text() const { return (*buffer_)->text_of(entry()); }
+  Str text() const { return (*buffer_)->text_of(entry()); }
 
   Ident ident() const;
   Punct punct() const;
@@ -357,16 +353,16 @@ class TokenSink {
   void push(const Ident& ident) { push_ident(ident.text, ident.span, ident.is_raw); }
   void push(const Punct& punct) { push_punct(punct.ch, punct.spacing, punct.span); }
   void push(const Literal& lit) { push_literal(lit.text, lit.kind, lit.span); }
-  void push_ident(std::string_view text, Span span, bool is_raw = false);
+  void push_ident(Str text, Span span, bool is_raw = false);
   void push_punct(char ch, Spacing spacing, Span span);
-  void push_literal(std::string_view text, LitKind kind, Span span);
+  void push_literal(Str text, LitKind kind, Span span);
   // The token of entry `e` of `from` anew: its kind, text, spacing or
   // delimiter and span, without the entry's origin; a Close closes the
   // innermost group open, whichever it is.
   void push_entry(const TokenBuffer& from, const TokenEntry& e);
   // A run of punctuation written as one operator, such as "::" or "..=":
   // every character but the last is joint, the last is `last`.
-  void push_op(std::string_view chars, Span span, Spacing last = Spacing::Alone);
+  void push_op(Str chars, Span span, Spacing last = Spacing::Alone);
 
   // Room for `entries` more entries and `text` more bytes of text, for a
   // sink whose size is known roughly in advance.
@@ -401,8 +397,8 @@ class TokenSink {
   void make_buffer();
 
   BufferRef buffer_;
-  std::vector<uint32_t> open_;
-  std::vector<Span> open_spans_;
+  Vec<uint32_t> open_;
+  Vec<Span> open_spans_;
 };
 
 // Token equality as the compiler's interface sees it: kind, text, spacing of
@@ -419,10 +415,10 @@ bool first_difference(const TokenStream& a, const TokenStream& b, TokenDifferenc
 // Prints tokens as Rust text: tokens separated by one space, joint
 // punctuation glued to what follows, so that a lifetime prints as `'a`. The
 // printed text lexes back to the same tokens.
-std::string to_string(const TokenStream& stream);
-void append_text(const TokenStream& stream, std::string& out);
+Text to_string(const TokenStream& stream);
+void append_text(const TokenStream& stream, Text& out);
 // The text of one leaf as it is written (a raw identifier with its r#).
-std::string leaf_text(const TokenTreeRef& tree);
+Text leaf_text(const TokenTreeRef& tree);
 
 }  // namespace cm::token
 

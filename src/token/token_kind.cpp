@@ -6,7 +6,7 @@ namespace cm::token {
 namespace {
 
 struct KeywordRow {
-  std::string_view text;
+  Str text;
   Keyword keyword;
   uint16_t classes;
 };
@@ -59,12 +59,12 @@ constexpr FirstByteRanges kFirstByte = first_byte_ranges();
 // Asked of nearly every identifier the parser meets: the few rows that
 // share the word's first byte, compared by length first, then by a loop
 // rather than through memcmp (keywords are a few characters long).
-const KeywordRow* find(std::string_view word) {
+const KeywordRow* find(Str word) {
   if (word.empty() || word.size() >= 16) return nullptr;
   unsigned char first = static_cast<unsigned char>(word[0]);
   if ((kFirstByte.lengths[first] & (1u << word.size())) == 0) return nullptr;
   for (size_t i = kFirstByte.begin[first]; i < kFirstByte.end[first]; ++i) {
-    std::string_view k = kKeywords[i].text;
+    Str k = kKeywords[i].text;
     if (k.size() != word.size()) continue;
     size_t j = 1;
     while (j < k.size() && k[j] == word[j]) ++j;
@@ -73,7 +73,7 @@ const KeywordRow* find(std::string_view word) {
   return nullptr;
 }
 
-constexpr std::string_view kPuncts[] = {
+constexpr Str kPuncts[] = {
 #define CM_PUNCT(Name, chars) chars,
 #include "src/token/token_kind.def"
 };
@@ -84,7 +84,7 @@ struct PunctTable {
 
 constexpr PunctTable punct_table() {
   PunctTable t;
-  for (std::string_view p : kPuncts) {
+  for (Str p : kPuncts) {
     if (p.size() == 1) t.is_punct[static_cast<unsigned char>(p[0])] = true;
   }
   return t;
@@ -95,12 +95,12 @@ constexpr PunctTable kPunctTable = punct_table();
 
 bool is_punct_char(char c) { return kPunctTable.is_punct[static_cast<unsigned char>(c)]; }
 
-size_t operator_length(std::string_view text) {
+size_t operator_length(Str text) {
   if (text.empty()) return 0;
   // Every operator of several characters is punctuation throughout.
   if (text.size() < 2 || !is_punct_char(text[1])) return 1;
   size_t longest = 1;
-  for (std::string_view op : kPuncts) {
+  for (Str op : kPuncts) {
     if (op.size() <= longest || op.size() > text.size() || op[0] != text[0]) continue;
     size_t j = 1;
     while (j < op.size() && op[j] == text[j]) ++j;
@@ -109,12 +109,12 @@ size_t operator_length(std::string_view text) {
   return longest;
 }
 
-Keyword keyword_of(std::string_view word) {
+Keyword keyword_of(Str word) {
   const KeywordRow* row = find(word);
   return row != nullptr ? row->keyword : Keyword::None;
 }
 
-uint16_t keyword_classes(std::string_view word) {
+uint16_t keyword_classes(Str word) {
   const KeywordRow* row = find(word);
   return row != nullptr ? row->classes : 0;
 }

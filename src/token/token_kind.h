@@ -9,7 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+
+#include "src/token/base.h"
 
 namespace cm::token {
 
@@ -33,9 +34,9 @@ enum class Keyword : uint8_t {
 };
 
 // The keyword `word` spells, or Keyword::None.
-Keyword keyword_of(std::string_view word);
+Keyword keyword_of(Str word);
 // The classes of the keyword `word` spells; 0 for any other word.
-uint16_t keyword_classes(std::string_view word);
+uint16_t keyword_classes(Str word);
 
 inline constexpr uint16_t kKeywordClasses[] = {
     0,
@@ -52,9 +53,7 @@ inline uint16_t keyword_classes(Keyword keyword) {
 
 // A keyword of any edition, reserved words and `_` included: never a name
 // (of an item, a binding, a field).
-inline bool is_keyword(std::string_view word) {
-  return (keyword_classes(word) & ~kReserved2024) != 0;
-}
+inline bool is_keyword(Str word) { return (keyword_classes(word) & ~kReserved2024) != 0; }
 
 // Never a path segment nor a name: the strict keywords of every edition
 // but the path keywords and `true` and `false`, the reserved words but
@@ -76,7 +75,7 @@ inline bool is_expr_keyword(Keyword k) {
 }
 
 // A word that may not be written raw (`r#self`): the path keywords and `_`.
-inline bool cannot_be_raw(std::string_view word) {
+inline bool cannot_be_raw(Str word) {
   return (keyword_classes(word) & (kPathWord | kUnderscore)) != 0;
 }
 
@@ -87,7 +86,7 @@ bool is_punct_char(char c);
 // The length of the longest operator of token_kind.def that `text` starts
 // with: what the compiler reads as one token when its characters are
 // written together (1 for any other character, 0 for no text).
-size_t operator_length(std::string_view text);
+size_t operator_length(Str text);
 
 }  // namespace cm::token
 

@@ -4,11 +4,9 @@
 #ifndef CORVELMANTA_VERBATIM_VERBATIM_H_
 #define CORVELMANTA_VERBATIM_VERBATIM_H_
 
-#include <optional>
-#include <vector>
-
 #include "src/syntax/ast.h"
 #include "src/syntax/cursor.h"
+#include "src/token/base.h"
 #include "src/token/token.h"
 
 namespace cm::verbatim {
@@ -16,7 +14,7 @@ namespace cm::verbatim {
 struct VerbatimFn {
   syntax::List<syntax::Attribute> attributes;
   syntax::Visibility visibility;
-  std::optional<syntax::Ident> default_marker;
+  Optional<syntax::Ident> default_marker;
   syntax::Signature signature;
   syntax::Punct semicolon;
 };

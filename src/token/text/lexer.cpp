@@ -1318,9 +1318,10 @@ void Lexer::push_doc(size_t begin, size_t end, bool inner, std::string_view cont
   push_entry(TokenKind::Ident, 0, 0, s, doc, 3);
   push_entry(TokenKind::Punct, 0, '=', s, 0, 0);
   uint32_t offset = static_cast<uint32_t>(buf_->text.size());
-  buf_.filling().text.push_back('"');
-  append_escape_debug(buf_.filling().text, content);
-  buf_.filling().text.push_back('"');
+  std::string escaped = "\"";
+  append_escape_debug(escaped, content);
+  escaped.push_back('"');
+  buf_.filling().text.append(escaped);
   push_entry(TokenKind::Literal, static_cast<uint8_t>(LitKind::Str), 0, s, offset,
              static_cast<uint32_t>(buf_->text.size() - offset));
   push_entry(TokenKind::Close, static_cast<uint8_t>(Delimiter::Bracket), 0, s, open, 0);

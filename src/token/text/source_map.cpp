@@ -43,10 +43,10 @@ std::optional<SourceMap::Range> SourceMap::range(Span span) const {
   return spans_[id];
 }
 
-std::optional<Span> SourceMap::join(Span first, Span last) const {
+Optional<Span> SourceMap::join(Span first, Span last) const {
   std::optional<Range> a = range(first);
   std::optional<Range> b = range(last);
-  if (!a || !b || a->file != b->file) return std::nullopt;
+  if (!a || !b || a->file != b->file) return nullopt;
   Range joined{a->file, std::min(a->begin, b->begin), std::max(a->end, b->end)};
   spans_.push_back(joined);
   return Span::from_id(static_cast<uint32_t>(spans_.size() - 1));

@@ -34,7 +34,7 @@ class SourceMap final : public Host {
   // A new span over bytes [begin, end) of `file`.
   Span make_span(uint32_t file, uint32_t begin, uint32_t end);
 
-  std::optional<Span> join(Span first, Span last) const override;
+  Optional<Span> join(Span first, Span last) const override;
 
   struct Range {
     uint32_t file;

@@ -65,14 +65,14 @@ TEST(SourceMap, JoinsSpansOfOneFile) {
   uint32_t g = map.add_file("b.rs", "z");
   Span let_x = map.make_span(f, 0, 3);
   Span two = map.make_span(f, 19, 20);
-  std::optional<Span> joined = map.join(let_x, two);
+  Optional<Span> joined = map.join(let_x, two);
   ASSERT_TRUE(joined.has_value());
   EXPECT_EQ(map.describe(*joined), "1:1-2:10");
   // Order does not matter, and a span inside the other gives the outer one.
-  std::optional<Span> reversed = map.join(two, let_x);
+  Optional<Span> reversed = map.join(two, let_x);
   ASSERT_TRUE(reversed.has_value());
   EXPECT_EQ(map.describe(*reversed), "1:1-2:10");
-  std::optional<Span> inside = map.join(*joined, map.make_span(f, 4, 5));
+  Optional<Span> inside = map.join(*joined, map.make_span(f, 4, 5));
   ASSERT_TRUE(inside.has_value());
   EXPECT_EQ(map.describe(*inside), "1:1-2:10");
 
