@@ -104,6 +104,11 @@ bool peek_const_value(const Cursor& in);
 // parser's binary operators (a `>` after them closes the list).
 Result<Box<Expr>> parse_const_value(Cursor& in, Depth& depth);
 
+// Type, or TypeNoBounds when `allow_plus` is false (parse_type.cpp).
+Result<Box<Type>> parse_type_impl(Cursor& in, Depth& depth, bool allow_plus);
+// (`->` Type)?, TypeNoBounds after the arrow when `allow_plus` is false.
+Result<ReturnType> parse_return_type_impl(Cursor& in, Depth& depth, bool allow_plus);
+
 }  // namespace cm::syntax
 
 #endif  // CORVELMANTA_SYNTAX_PARSE_TYPE_INTERNAL_H_
