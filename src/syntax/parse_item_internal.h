@@ -1,9 +1,9 @@
-// The item parser's shared pieces (parse_item.cpp, parse_item_data.cpp);
-// not part of the library's interface. The items of a module are parsed by
-// parse_item.cpp, which hands the kinds that hold no other items (structs,
-// enums, unions, constants, statics, type aliases, `use` declarations,
-// `extern crate`, `macro_rules!`) to parse_item_data.cpp: two units of a
-// size that a many-core build compiles side by side.
+// The item parser's shared pieces; not part of the library's interface.
+// The items of a module are parsed by parse_item.cpp, which hands the kinds
+// that hold no other items (structs, enums, unions, constants, statics,
+// type aliases, `use` declarations, `extern crate`, `macro_rules!`) to
+// parse_item_data.cpp and function signatures to parse_signature.cpp:
+// units of a size that a many-core build compiles side by side.
 #ifndef CORVELMANTA_SYNTAX_PARSE_ITEM_INTERNAL_H_
 #define CORVELMANTA_SYNTAX_PARSE_ITEM_INTERNAL_H_
 
@@ -108,6 +108,11 @@ Result<Box<Item>> parse_item_type(Cursor& in, Depth& depth, ItemHead& head,
 Result<Box<Item>> parse_item_extern_crate(Cursor& in, ItemHead& head);
 Result<Box<Item>> parse_item_use(Cursor& in, Depth& depth, ItemHead& head);
 Result<Box<Item>> parse_item_macro_rules(Cursor& in, ItemHead& head);
+
+// FunctionQualifiers `fn` IDENTIFIER GenericParams? `(` FunctionParameters? `)`
+//     FunctionReturnType? WhereClause?, bare types among the parameters when
+// `in_trait` is set (parse_signature.cpp).
+Result<Signature> parse_signature_in(Cursor& in, Depth& depth, bool in_trait);
 
 }  // namespace cm::syntax::item_internal
 
