@@ -101,32 +101,16 @@ void grow_list(void** data, uint32_t* capacity, uint32_t count, uint32_t needed,
 // List copies the handle, not the elements: like a Box, a list belongs to
 // one node.
 template <class T>
-class List {
- public:
-  using value_type = T;
-  using iterator = T*;
-  using const_iterator = const T*;
+class List : public Elements<T, uint32_t> {
+  using Elements<T, uint32_t>::data_;
+  using Elements<T, uint32_t>::size_;
 
+ public:
   List() = default;
   List(std::initializer_list<T> values) {
     reserve(static_cast<uint32_t>(values.size()));
     for (const T& v : values) push_back(v);
   }
-
-  bool empty() const { return size_ == 0; }
-  size_t size() const { return size_; }
-  T& operator[](size_t i) { return data_[i]; }
-  const T& operator[](size_t i) const { return data_[i]; }
-  T& front() { return data_[0]; }
-  const T& front() const { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
 
   void reserve(uint32_t n) {
     if (n > capacity_) grow(n);
@@ -139,7 +123,7 @@ class List {
   template <class... Args>
   T& emplace_back(Args&&... args) {
     push_back(T{std::forward<Args>(args)...});
-    return back();
+    return this->back();
   }
   void pop_back() { --size_; }
   T* insert(const T* at, const T& value) {
@@ -170,10 +154,9 @@ class List {
     grow_list(reinterpret_cast<void**>(&data_), &capacity_, size_, needed, sizeof(T));
   }
 
-  T* data_ = nullptr;
-  uint32_t size_ = 0;
   uint32_t capacity_ = 0;
 };
+static_assert(sizeof(List<char>) == 2 * sizeof(void*), "a List is two words");
 
 // An optional token or part of a node: cm::Optional (src/token/base.h),
 // as trivially copyable and destructible as what it holds.

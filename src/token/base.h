@@ -308,6 +308,37 @@ class Optional {
   bool has_value_ = false;
 };
 
+// What Vec and the tree's List (src/syntax/ast_base.h) have in common:
+// `size_` elements at `data_`, and their access. The members are
+// protected, so that a derived class's own members may go in the tail
+// padding (a List is two words).
+template <class T, class Size>
+class Elements {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  T& front() { return data_[0]; }
+  const T& front() const { return data_[0]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+
+ protected:
+  T* data_ = nullptr;
+  Size size_ = 0;
+};
+
 // Growable storage for Vec: `*data` grows to at least `needed` elements of
 // `size` bytes, moving the `count` that are there with `relocate` (null:
 // their bytes are copied).
@@ -319,12 +350,11 @@ void grow_vec(void** data, size_t* capacity, size_t count, size_t needed, size_t
 // move with memcpy; others are move-constructed into the new storage and
 // destroyed in the old.
 template <class T>
-class Vec {
- public:
-  using value_type = T;
-  using iterator = T*;
-  using const_iterator = const T*;
+class Vec : public Elements<T, size_t> {
+  using Elements<T, size_t>::data_;
+  using Elements<T, size_t>::size_;
 
+ public:
   Vec() noexcept = default;
   explicit Vec(size_t count) { resize(count); }
   Vec(size_t count, const T& value) {
@@ -339,7 +369,9 @@ class Vec {
     reserve(other.size_);
     for (const T& v : other) push_back(v);
   }
-  Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+  Vec(Vec&& other) noexcept : capacity_(other.capacity_) {
+    data_ = other.data_;
+    size_ = other.size_;
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
@@ -368,21 +400,6 @@ class Vec {
     ::operator delete(data_);
   }
 
-  bool empty() const { return size_ == 0; }
-  size_t size() const { return size_; }
-  T& operator[](size_t i) { return data_[i]; }
-  const T& operator[](size_t i) const { return data_[i]; }
-  T& front() { return data_[0]; }
-  const T& front() const { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
-
   void reserve(size_t n) {
     if (n > capacity_) grow(n);
   }
@@ -399,7 +416,7 @@ class Vec {
   template <class... Args>
   T& emplace_back(Args&&... args) {
     push_back(T(std::forward<Args>(args)...));
-    return back();
+    return this->back();
   }
   void pop_back() { data_[--size_].~T(); }
   // `value` before the element at `at`.
@@ -461,8 +478,6 @@ class Vec {
              kPlain ? nullptr : &relocate);
   }
 
-  T* data_ = nullptr;
-  size_t size_ = 0;
   size_t capacity_ = 0;
 };
 
