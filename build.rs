@@ -36,7 +36,7 @@ use std::ffi::OsString;
 use std::fs;
 use std::io;
 use std::path::{Path, PathBuf};
-use std::process::{self, Command, Output, Stdio};
+use std::process::{self, Child, Command, Output, Stdio};
 use std::thread;
 use std::time::SystemTime;
 
@@ -77,7 +77,7 @@ fn main() {
     // 28 ms. The compilation is most of a cold build of the macro, paid on
     // every clean build and CI run; the engine's calls are a small part of
     // a check. Other compilers get -Og (clang reads it as -O1).
-    let optimisation: &[&str] = if compiler.is_gcc() {
+    let optimisation: &[&str] = if compiler.is_gcc {
         &[
             "-Og",
             "-finline-small-functions",
@@ -105,6 +105,10 @@ fn main() {
     let signature = command_signature(&compiler, &flags);
     let signature_file = obj_dir.join("command");
     let same_command = fs::read_to_string(&signature_file).ok().as_deref() == Some(&signature[..]);
+
+    // The compiler's version is asked now and read after the C++ compiles,
+    // so that waiting for it costs a cold build nothing.
+    let rustc_version = start_rustc_version();
 
     let jobs = job_count();
     let unity_sources = match write_unity_sources(&obj_dir, &engine.sources, jobs) {
@@ -146,7 +150,7 @@ fn main() {
     println!("cargo:rustc-link-lib={}", cxx_runtime());
 
     link_tool(&root, &archive, &engine.text_sources);
-    rust_version_cfgs();
+    rust_version_cfgs(rustc_version);
 }
 
 /// The `cfg`s that tell the tests which Rust compiles them: each is set when
@@ -154,12 +158,21 @@ fn main() {
 const RUST_VERSION_CFGS: [(&str, u32); 2] =
     [("corvelmanta_rust_1_77", 77), ("corvelmanta_rust_1_85", 85)];
 
-fn rust_version_cfgs() {
+/// `rustc --version`, running; None when it does not start.
+fn start_rustc_version() -> Option<Child> {
     let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
-    let minor = Command::new(&rustc)
+    Command::new(&rustc)
         .arg("--version")
-        .output()
+        .stdin(Stdio::null())
+        .stdout(Stdio::piped())
+        .stderr(Stdio::null())
+        .spawn()
         .ok()
+}
+
+fn rust_version_cfgs(rustc_version: Option<Child>) {
+    let minor = rustc_version
+        .and_then(|child| child.wait_with_output().ok())
         .and_then(|output| rust_minor_version(&String::from_utf8_lossy(&output.stdout)));
     // An unknown version sets none of them: the newest tests are skipped,
     // the rest run.
@@ -360,38 +373,36 @@ fn find_engine_files(root: &Path) -> io::Result<EngineFiles> {
 struct Compiler {
     program: OsString,
     args: Vec<OsString>,
+    /// Whether this is GCC (`g++`, or `c++` as GCC installs it), whose
+    /// optimisation flags the engine's are chosen for; clang says `clang`.
+    is_gcc: bool,
 }
 
 impl Compiler {
+    /// The compiler, when it runs: `--version` succeeds.
+    fn found(program: OsString, args: Vec<OsString>) -> Option<Compiler> {
+        let output = Command::new(&program)
+            .args(&args)
+            .arg("--version")
+            .output()
+            .ok()?;
+        if !output.status.success() {
+            return None;
+        }
+        let text = String::from_utf8_lossy(&output.stdout);
+        let is_gcc =
+            find(&text, "clang").is_none() && find(&text, "Free Software Foundation").is_some();
+        Some(Compiler {
+            program,
+            args,
+            is_gcc,
+        })
+    }
+
     fn command(&self) -> Command {
         let mut command = Command::new(&self.program);
         command.args(&self.args);
         command
-    }
-
-    fn runs(&self) -> bool {
-        self.version().is_some()
-    }
-
-    /// What `--version` prints, when the compiler runs.
-    fn version(&self) -> Option<String> {
-        match self.command().arg("--version").output() {
-            Ok(output) if output.status.success() => {
-                Some(String::from_utf8_lossy(&output.stdout).into_owned())
-            }
-            _ => None,
-        }
-    }
-
-    /// Whether this is GCC (`g++`, or `c++` as GCC installs it), whose
-    /// optimisation flags the engine's are chosen for; clang says `clang`.
-    fn is_gcc(&self) -> bool {
-        match self.version() {
-            Some(text) => {
-                find(&text, "clang").is_none() && find(&text, "Free Software Foundation").is_some()
-            }
-            None => false,
-        }
     }
 }
 
@@ -399,11 +410,7 @@ fn find_compiler() -> Result<Compiler, String> {
     if let Some(cxx) = env::var_os("CXX") {
         let mut words = split_words(&cxx).into_iter();
         if let Some(program) = words.next() {
-            let compiler = Compiler {
-                program,
-                args: words.collect(),
-            };
-            if compiler.runs() {
+            if let Some(compiler) = Compiler::found(program, words.collect()) {
                 return Ok(compiler);
             }
             return Err(format!(
@@ -414,11 +421,7 @@ fn find_compiler() -> Result<Compiler, String> {
         }
     }
     for candidate in ["c++", "g++", "clang++"] {
-        let compiler = Compiler {
-            program: OsString::from(candidate),
-            args: Vec::new(),
-        };
-        if compiler.runs() {
+        if let Some(compiler) = Compiler::found(OsString::from(candidate), Vec::new()) {
             return Ok(compiler);
         }
     }
