@@ -253,39 +253,39 @@ fn link_tool(root: &Path, archive: &Path, text_sources: &[PathBuf]) {
 /// share of the sources: parsing the standard headers and instantiating the
 /// syntax tree's templates once per unit instead of once per source is most
 /// of a cold build's time. One unit per job, at most `MAX_UNITS`, each
-/// getting sources of about the same total size. A unit file is rewritten
-/// only when its list changes, so that an unchanged unit stays up to date.
+/// getting sources of about the same weight of code (`code_weight`). A unit
+/// file is rewritten only when its list changes, so that an unchanged unit
+/// stays up to date.
 ///
 /// A unit parses about 0.42 G instructions of headers before its first
 /// line, and the largest sources compile in about 1.8 G on their own, so
 /// more units than this shorten nothing: at 15 jobs the largest of the 15
-/// units takes 2.0 G and all of them 25 G, against 3.0 G and 22 G for 8
+/// units takes 1.9 G and all of them 25 G, against 3.1 G and 21 G for 8
 /// (gcc 12, the flags above).
 const MAX_UNITS: usize = 16;
 
 /// `sources` must be sorted.
 fn write_unity_sources(dir: &Path, sources: &[PathBuf], jobs: usize) -> io::Result<Vec<PathBuf>> {
     let count = jobs.min(MAX_UNITS).min(sources.len()).max(1);
-    let sizes: Vec<u64> = sources
-        .iter()
-        .map(|source| fs::metadata(source).map(|m| m.len()).unwrap_or(0))
-        .collect();
-    // The largest first, equal sizes in path order, each to the group that
+    let source_weights: Vec<u64> = sources.iter().map(|source| code_weight(source)).collect();
+    // The heaviest first, equal weights in path order, each to the group that
     // is lightest so far (the first of equals). Written out rather than
     // sorted: the standard sorts are the largest code of this script, which
     // every cold build compiles before the engine.
-    let mut by_size: Vec<usize> = (0..sources.len()).collect();
-    insertion_sort(&mut by_size, |a, b| sizes[*a] > sizes[*b]);
+    let mut by_weight: Vec<usize> = (0..sources.len()).collect();
+    insertion_sort(&mut by_weight, |a, b| {
+        source_weights[*a] > source_weights[*b]
+    });
     let mut weights = vec![0u64; count];
     let mut group_of = vec![0usize; sources.len()];
-    for source in by_size {
+    for source in by_weight {
         let mut lightest = 0;
         for (group, weight) in weights.iter().enumerate() {
             if *weight < weights[lightest] {
                 lightest = group;
             }
         }
-        weights[lightest] += sizes[source];
+        weights[lightest] += source_weights[source];
         group_of[source] = lightest;
     }
     let mut files = Vec::new();
@@ -304,6 +304,29 @@ fn write_unity_sources(dir: &Path, sources: &[PathBuf], jobs: usize) -> io::Resu
         files.push(file);
     }
     Ok(files)
+}
+
+/// How much code a source holds, as a measure of what it costs to compile:
+/// its `;` and `{` outside `//` comments. The sources are heavily and
+/// unevenly commented, and comments cost the compiler nothing: by this
+/// measure the largest unit of 2 jobs is 8.5 G instructions instead of 8.9 G
+/// by bytes, of 15 jobs 1.9 G instead of 2.0 G (8 jobs: 3.1 G against 3.0 G).
+fn code_weight(source: &Path) -> u64 {
+    let text = fs::read(source).unwrap_or_default();
+    let mut weight = 0;
+    for line in text.split(|b| *b == b'\n') {
+        let mut previous = 0u8;
+        for &b in line {
+            if previous == b'/' && b == b'/' {
+                break;
+            }
+            if b == b';' || b == b'{' {
+                weight += 1;
+            }
+            previous = b;
+        }
+    }
+    weight
 }
 
 /// Prints one sentence for the person building and stops the build.
