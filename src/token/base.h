@@ -18,6 +18,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "src/token/compiler.h"
@@ -213,27 +214,10 @@ inline Text operator+(const char* a, const Text& b) {
 }
 // Writes a Str's or a Text's bytes to a standard stream (tests and tools;
 // the engine has none). Only those two: nothing converts to them here.
-template <class T>
-struct IsTextType {
-  static constexpr bool value = false;
-};
-template <>
-struct IsTextType<Str> {
-  static constexpr bool value = true;
-};
-template <>
-struct IsTextType<Text> {
-  static constexpr bool value = true;
-};
-template <class Stream, class T, bool = IsTextType<T>::value,
+template <class Stream, class T,
+          class = std::enable_if_t<std::is_same_v<T, Str> || std::is_same_v<T, Text>>,
           class = decltype(std::declval<Stream&>().write("", 0))>
-struct TextWrite {};
-template <class Stream, class T>
-struct TextWrite<Stream, T, true> {
-  using type = Stream&;
-};
-template <class Stream, class T>
-typename TextWrite<Stream, T>::type operator<<(Stream& out, const T& text) {
+Stream& operator<<(Stream& out, const T& text) {
   Str bytes = text;
   out.write(bytes.data(), static_cast<long>(bytes.size()));
   return out;
