@@ -74,14 +74,30 @@ fn main() {
     // 18.5 G: inlined accessors leave less for the later passes) and
     // expands about a third faster (48 ms against 65 ms for the engine's
     // 400 calls of the benchmark); -O1 takes 30 G for 36 ms, -O2 50 G for
-    // 28 ms. The compilation is most of a cold build of the macro, paid on
-    // every clean build and CI run; the engine's calls are a small part of
-    // a check. Other compilers get -Og (clang reads it as -O1).
+    // 28 ms. Of the passes -Og runs, eight cost a tenth of the compilation
+    // (15.65 G -> 14.10 G) for 1% more instructions of the engine's calls
+    // and no measurable time: forward propagation, branch probability
+    // guessing and conditional constant propagation on the trees, the
+    // pure/const and reference analyses, and the register copy
+    // propagation, compare elimination and stack adjustment combining of
+    // the last passes (each flag exists since gcc 4.6). Early inlining
+    // stays: without it the calls run 9% more instructions. The
+    // compilation is most of a cold build of the macro, paid on every
+    // clean build and CI run; the engine's calls are a small part of a
+    // check. Other compilers get -Og (clang reads it as -O1).
     let optimisation: &[&str] = if compiler.is_gcc {
         &[
             "-Og",
             "-finline-small-functions",
             "-finline-functions-called-once",
+            "-fno-forward-propagate",
+            "-fno-guess-branch-probability",
+            "-fno-tree-ccp",
+            "-fno-ipa-pure-const",
+            "-fno-ipa-reference",
+            "-fno-cprop-registers",
+            "-fno-compare-elim",
+            "-fno-combine-stack-adjustments",
         ]
     } else {
         &["-Og"]
