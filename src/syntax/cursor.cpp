@@ -95,9 +95,9 @@ TokenStream Cursor::consumed_since(uint32_t begin) const {
 
 TokenStream Cursor::rest() const { return TokenStream(stream_->shared_buffer(), pos_, end_); }
 
-Error Cursor::error(Str message) const {
-  if (at_end()) return Error::user("unexpected end of input, " + Text(message), end_span_);
-  return Error::user(Text(message), entries_[pos_].span);
+PropagatedError Cursor::error(Str message) const {
+  if (at_end()) return held(Error::user("unexpected end of input, " + Text(message), end_span_));
+  return held(Error::user(Text(message), entries_[pos_].span));
 }
 
 bool Lookahead::peek_keyword(Str word) {
@@ -166,7 +166,7 @@ Text Lookahead::message(const Vec<Text>& names) {
   return out;
 }
 
-Error Lookahead::error(Str found) const {
+PropagatedError Lookahead::error(Str found) const {
   if (expected_.empty()) return cursor_->error("unexpected token");
   Vec<Text> names;
   for (const Expected& e : expected_) {
@@ -183,13 +183,13 @@ Error Lookahead::error(Str found) const {
   return cursor_->error(text);
 }
 
-Error Cursor::error_expected(Str name) const { return error_expected({name}); }
+PropagatedError Cursor::error_expected(Str name) const { return error_expected({name}); }
 
-Error Cursor::error_expected(Str first, Str second) const {
+PropagatedError Cursor::error_expected(Str first, Str second) const {
   return error_expected({first, second});
 }
 
-Error Cursor::error_expected(std::initializer_list<Str> names) const {
+PropagatedError Cursor::error_expected(std::initializer_list<Str> names) const {
   Lookahead look(*this);
   for (Str name : names) look.expect(name);
   return look.error();
@@ -231,16 +231,17 @@ bool Depth::within_budget() const {
   return true;
 }
 
-Error depth_error(const Cursor& in, const Depth& depth) {
+PropagatedError depth_error(const Cursor& in, const Depth& depth) {
   if (StackBudget* budget = current_stack_budget(); budget != nullptr && budget->exceeded) {
-    return Error::internal("the input needs a bigger stack");
+    return held(Error::internal("the input needs a bigger stack"));
   }
   bool tree = depth.level <= kMaxDepth + depth.headroom;
   uint32_t limit = tree ? kMaxTreeDepth : kMaxDepth;
-  return Error::limit("nesting exceeds the limit of " + decimal(limit) + " levels", in.span());
+  return held(
+      Error::limit("nesting exceeds the limit of " + decimal(limit) + " levels", in.span()));
 }
 
-Error depth_error(const Cursor& in) {
+PropagatedError depth_error(const Cursor& in) {
   Depth at_limit;
   at_limit.level = kMaxDepth + 1;
   return depth_error(in, at_limit);

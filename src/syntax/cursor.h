@@ -142,14 +142,14 @@ class Cursor {
   // Everything from the cursor to the end.
   TokenStream rest() const;
 
-  // An error at the next token. At the end of input the message is
-  // prefixed with "unexpected end of input, ".
-  Error error(Str message) const;
+  // An error at the next token, held for a Result (see `held`). At the end
+  // of input the message is prefixed with "unexpected end of input, ".
+  PropagatedError error(Str message) const;
   // "expected ..." at the next token, the names listed as Lookahead lists
   // them: error_expected("`;`"), error_expected({"`,`", "`)`"}).
-  Error error_expected(Str name) const;
-  Error error_expected(Str first, Str second) const;
-  Error error_expected(std::initializer_list<Str> names) const;
+  PropagatedError error_expected(Str name) const;
+  PropagatedError error_expected(Str first, Str second) const;
+  PropagatedError error_expected(std::initializer_list<Str> names) const;
 
  private:
   uint32_t next_tree(uint32_t p) const {
@@ -190,7 +190,7 @@ class Lookahead {
   // `found` is given; prefixed "unexpected end of input, " at the end of
   // input. Spanned at the token looked at. With no name asked for,
   // "unexpected token".
-  Error error(Str found = {}) const;
+  PropagatedError error(Str found = {}) const;
   // The "expected ..." part of such a message: the one way every parser
   // message that says what was expected is worded.
   static Text message(const Vec<Text>& names);
@@ -329,9 +329,9 @@ class ChainGuard {
 // "nesting exceeds the limit of N levels" at the cursor, N the limit that
 // `depth` crossed: kMaxDepth, or kMaxTreeDepth for a chain. Under a stack
 // budget that was exceeded, the internal error that asks for a bigger stack.
-Error depth_error(const Cursor& in, const Depth& depth);
+PropagatedError depth_error(const Cursor& in, const Depth& depth);
 // The same for a crossing of kMaxDepth.
-Error depth_error(const Cursor& in);
+PropagatedError depth_error(const Cursor& in);
 
 // Whether a speculative parse must pass `error` on instead of trying
 // another reading: a limit (depth_error) or an internal error.

@@ -42,13 +42,14 @@ TEST(Lookahead, NamesWhatItWasAskedFor) {
                        : look.peek_keyword(name);
       ASSERT_FALSE(found);
     }
-    EXPECT_EQ(describe_error(look.error(c.found), lexed.map), c.error);
+    EXPECT_EQ(describe_error(*look.error(c.found).error, lexed.map), c.error);
   }
   // A cursor's own "expected" errors are worded the same way.
   Lexed lexed = lex_for_test("x");
   Cursor in(lexed.tokens);
-  EXPECT_EQ(describe_error(in.error_expected({"`,`", "`)`"}), lexed.map), "expected `,` or `)` @ 1:1");
-  EXPECT_EQ(describe_error(in.error_expected("type"), lexed.map), "expected type @ 1:1");
+  EXPECT_EQ(describe_error(*in.error_expected({"`,`", "`)`"}).error, lexed.map),
+            "expected `,` or `)` @ 1:1");
+  EXPECT_EQ(describe_error(*in.error_expected("type").error, lexed.map), "expected type @ 1:1");
 }
 
 }  // namespace

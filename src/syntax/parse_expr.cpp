@@ -52,7 +52,7 @@ Box<Expr> bool_literal(Cursor& in) {
   return Box<Expr>(std::move(p));
 }
 
-Error error_at(const Cursor& in, const char* message) { return in.error(message); }
+PropagatedError error_at(const Cursor& in, const char* message) { return in.error(message); }
 
 Status check_index_suffix(const Cursor& in) {
   const TokenEntry& e = *in.peek_entry();
@@ -115,13 +115,13 @@ bool peek_empty_parens(const Cursor& in, uint32_t n) {
 
 // "expected expression, found `let` statement" at the `let` of `e`, a
 // `let` that something other than `&&` follows.
-CM_NOINLINE Error let_not_allowed_at(const ExprLet& e) {
-  return Error::user("expected expression, found `let` statement", e.let_token.span);
+CM_NOINLINE PropagatedError let_not_allowed_at(const ExprLet& e) {
+  return held(Error::user("expected expression, found `let` statement", e.let_token.span));
 }
 
 // "unexpected `=` after a range" for the assignment operator of `len`
 // characters at the cursor.
-CM_NOINLINE Error range_assignment_error(const Cursor& in, uint8_t len) {
+CM_NOINLINE PropagatedError range_assignment_error(const Cursor& in, uint8_t len) {
   Text text;
   for (uint32_t i = 0; i < len; ++i) text.push_back(in.peek_entry(i)->ch);
   return in.error("unexpected `" + text + "` after a range");

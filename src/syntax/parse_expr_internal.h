@@ -27,7 +27,7 @@ CM_NOINLINE Box<Expr> bool_literal(Cursor& in);
 // An error at the cursor, built out of line for the parsers that are on
 // the stack once per level of nesting, whose frames must stay small.
 // Defined in parse_expr.cpp.
-CM_NOINLINE Error error_at(const Cursor& in, const char* message);
+CM_NOINLINE PropagatedError error_at(const Cursor& in, const char* message);
 
 // A node of an expression family as a Result of the family's base.
 template <class T>

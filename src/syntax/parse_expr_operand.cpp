@@ -422,7 +422,7 @@ CM_NOINLINE Result<Box<Expr>> labeled(Cursor& in, Depth& depth) {
 }
 // "expected expression, found `let` statement", out of line: the atom
 // parser is on the stack once per level of nesting.
-CM_NOINLINE Error let_not_allowed(const Cursor& in) {
+CM_NOINLINE PropagatedError let_not_allowed(const Cursor& in) {
   Lookahead look(in);
   look.expect("expression");
   return look.error("`let` statement");

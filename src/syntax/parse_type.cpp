@@ -51,9 +51,11 @@ const TokenEntry* peek_none_group_of(const Cursor& in, uint32_t n, uint32_t len)
 
 }  // namespace
 
-Error expected(const Cursor& in, Str what) { return in.error_expected(what); }
+PropagatedError expected(const Cursor& in, Str what) { return in.error_expected(what); }
 
-Error expected(const Cursor& in, Str first, Str second) { return in.error_expected(first, second); }
+PropagatedError expected(const Cursor& in, Str first, Str second) {
+  return in.error_expected(first, second);
+}
 
 bool peek_punct_run(const Cursor& in, uint32_t n, Str op) {
   for (size_t i = 0; i < op.size(); ++i) {
@@ -108,7 +110,7 @@ bool peek_name(const Cursor& in, uint32_t n) {
   return !is_keyword(in, token::entry_keyword(*e));
 }
 
-Error expected_name(const Cursor& in) {
+PropagatedError expected_name(const Cursor& in) {
   Lookahead look(in);
   look.expect("identifier");
   const TokenEntry* e = in.peek_entry();
@@ -644,7 +646,7 @@ Result<Box<Type>> parse_path_type(Cursor& in, Depth& depth, bool allow_plus) {
 
 // "expected type, found lifetime", out of line: the type parser is on the
 // stack once per level of nesting.
-CM_NOINLINE Error lifetime_is_no_type(const Cursor& in) {
+CM_NOINLINE PropagatedError lifetime_is_no_type(const Cursor& in) {
   Lookahead look(in);
   look.expect("type");
   return look.error("lifetime");

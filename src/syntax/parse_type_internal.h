@@ -39,8 +39,8 @@ inline bool is_one_of(Str word, const Str (&words)[N]) {
 
 // "expected WHAT" at the cursor, as Cursor::error_expected, built out of
 // line so that the message's temporaries stay out of the caller's frame.
-CM_NOINLINE Error expected(const Cursor& in, Str what);
-CM_NOINLINE Error expected(const Cursor& in, Str first, Str second);
+CM_NOINLINE PropagatedError expected(const Cursor& in, Str what);
+CM_NOINLINE PropagatedError expected(const Cursor& in, Str first, Str second);
 
 // `::` at tree `n`: a joint `:` and a `:`.
 inline bool peek_colon2(const Cursor& in, uint32_t n = 0) {
@@ -72,7 +72,7 @@ bool peek_path_segment(const Cursor& in, uint32_t n = 0);
 bool peek_name(const Cursor& in, uint32_t n = 0);
 // "expected identifier" at the cursor, saying which keyword was found when
 // it is one: "expected identifier, found keyword `fn`".
-CM_NOINLINE Error expected_name(const Cursor& in);
+CM_NOINLINE PropagatedError expected_name(const Cursor& in);
 // A path segment, `::` or an invisible group (a `$p:path` capture).
 bool peek_path_start(const Cursor& in, uint32_t n = 0);
 

@@ -57,6 +57,13 @@ struct PropagatedError {
   Error* error;
 };
 
+// `error` held in the current arena, on its way up. The parsers' error
+// helpers return this rather than an Error, so that the hundreds of places
+// that return their errors pass a pointer on instead of building and
+// destroying an Error and its message inline (4% of the engine's
+// compilation).
+inline PropagatedError held(Error&& error) { return PropagatedError{hold_error(std::move(error))}; }
+
 // A T or an Error. Converts implicitly from either, so that parsers can
 // `return value;` and `return error;` alike. The error is valid as long as
 // the arena that was current when it was made; a Result that outlives its
