@@ -42,6 +42,16 @@ void visit_qpath(VisitorMut& v, Optional<QSelf>& qself, Path& path) {
 // The visitor's vtable and its default hooks are emitted here only.
 VisitorMut::~VisitorMut() = default;
 
+void VisitorMut::visit_ident(Ident&) {}
+void VisitorMut::visit_lifetime_token(Lifetime& n) { walk_lifetime(*this, n); }
+#define CM_FAMILY(Base, hook) \
+  void VisitorMut::visit_##hook(Base& n) { walk_##hook(*this, n); }
+#define CM_KIND(Base, Kind, Struct, hook) \
+  void VisitorMut::visit_##hook(Struct& n) { walk_##hook(*this, n); }
+#define CM_NODE(Struct, hook) \
+  void VisitorMut::visit_##hook(Struct& n) { walk_##hook(*this, n); }
+#include "src/syntax/node_kind.def"
+
 // ---------------------------------------------------------------------------
 // Paths, types, generics, attributes
 

@@ -37,21 +37,21 @@ void walk_lifetime(VisitorMut& v, Lifetime& node);
 #define CM_NODE(Struct, hook) void walk_##hook(VisitorMut& v, Struct& node);
 #include "src/syntax/node_kind.def"
 
+// The hooks' defaults are defined in visit.cpp, beside the vtable: were
+// they written here, every translation unit with a visitor of its own
+// would compile all of them again for its vtable.
 class VisitorMut {
  public:
   virtual ~VisitorMut();
 
-  // Leaves.
-  virtual void visit_ident(Ident&) {}
-  virtual void visit_lifetime_token(Lifetime& n) { walk_lifetime(*this, n); }
+  // Leaves. visit_ident does nothing; visit_lifetime_token walks.
+  virtual void visit_ident(Ident& n);
+  virtual void visit_lifetime_token(Lifetime& n);
 
   // One hook for every node kind of node_kind.def, in its order.
-#define CM_FAMILY(Base, hook) \
-  virtual void visit_##hook(Base& n) { walk_##hook(*this, n); }
-#define CM_KIND(Base, Kind, Struct, hook) \
-  virtual void visit_##hook(Struct& n) { walk_##hook(*this, n); }
-#define CM_NODE(Struct, hook) \
-  virtual void visit_##hook(Struct& n) { walk_##hook(*this, n); }
+#define CM_FAMILY(Base, hook) virtual void visit_##hook(Base& n);
+#define CM_KIND(Base, Kind, Struct, hook) virtual void visit_##hook(Struct& n);
+#define CM_NODE(Struct, hook) virtual void visit_##hook(Struct& n);
 #include "src/syntax/node_kind.def"
 };
 
