@@ -125,20 +125,54 @@ TokenStream rebuild(const CmWireStream& out, const WireInput& input) {
   };
 
   token::TokenSink sink;
-  std::vector<Span> open;
-  for (size_t k = 0; k < out.len; ++k) {
+  // For each open group: its span, and the slot it is kept in with the
+  // record that opens it (kNotKept for none).
+  constexpr uint32_t kNotKept = UINT32_MAX;
+  struct Open {
+    Span span;
+    uint32_t slot;
+    size_t record;
+  };
+  std::vector<Open> open;
+  // The records of each kept group, once it is closed: a copy replays them.
+  std::vector<std::pair<size_t, size_t>> kept;
+  // The records left to read: the output, and above it the copies being
+  // replayed.
+  std::vector<std::pair<size_t, size_t>> ranges{{0, out.len}};
+  while (!ranges.empty()) {
+    if (ranges.back().first == ranges.back().second) {
+      ranges.pop_back();
+      continue;
+    }
+    size_t k = ranges.back().first++;
     const CmWireToken& r = out.tokens[k];
     switch (r.kind) {
-      case CM_TOK_OPEN:
-        if (r.flags > CM_DELIM_NONE) fail("unknown delimiter %u", r.flags);
-        open.push_back(source_span(r.span));
-        sink.open(static_cast<token::Delimiter>(r.flags), open.back());
+      case CM_TOK_OPEN: {
+        if ((r.flags & ~(CM_DELIM_MASK | CM_FLAG_KEEP)) != 0) fail("unknown flags %u", r.flags);
+        uint32_t slot = kNotKept;
+        if ((r.flags & CM_FLAG_KEEP) != 0) {
+          if (r.text_offset >= out.len) fail("slot %u out of range", r.text_offset);
+          slot = r.text_offset;
+        }
+        open.push_back(Open{source_span(r.span), slot, k});
+        sink.open(static_cast<token::Delimiter>(r.flags & CM_DELIM_MASK), open.back().span);
         break;
+      }
       case CM_TOK_CLOSE:
         // The adapter gives a group one span, the open record's.
         if (open.empty()) fail("unbalanced close at record %zu", k);
-        sink.close(open.back());
+        sink.close(open.back().span);
+        if (open.back().slot != kNotKept) {
+          if (kept.size() <= open.back().slot) kept.resize(open.back().slot + 1, {0, 0});
+          kept[open.back().slot] = {open.back().record, k + 1};
+        }
         open.pop_back();
+        break;
+      case CM_TOK_OUTPUT_TREE:
+        if (r.span >= kept.size() || kept[r.span].second == 0) {
+          fail("copy of slot %u, which no closed group keeps", r.span);
+        }
+        ranges.push_back(kept[r.span]);
         break;
       case CM_TOK_INPUT_TREE: {
         if (r.span >= input.trees.size()) fail("unknown input tree %u", r.span);

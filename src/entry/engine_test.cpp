@@ -37,7 +37,7 @@ TEST(Engine, FailuresBecomePanicMessages) {
   };
   const Case kCases[] = {
       {"other version", CM_WIRE_VERSION + 1, 0, records("x"),
-       "corvelmanta: the adapter speaks wire version 3, the engine version 2"},
+       "corvelmanta: the adapter speaks wire version 4, the engine version 3"},
       {"malformed item", CM_WIRE_VERSION, 0, records("x ]"),
        "malformed wire input: unbalanced delimiter at record 1"},
       // The failure a broken invariant (CM_CHECK) throws, caught at the entry.

@@ -783,11 +783,13 @@ impl InputTrees {
             Err(_) => malformed("text is not UTF-8"),
         };
         // The trees so far of the group being built, and for each group
-        // around it the trees so far of its parent and the group's
-        // delimiter and span. The innermost level is a local: every record
-        // adds to it.
+        // around it the trees so far of its parent, the group's delimiter
+        // and span, and the slot it is kept in (NOT_KEPT for none). The
+        // innermost level is a local: every record adds to it.
         let mut current: Vec<TokenTree> = Vec::new();
-        let mut outer: Vec<(Vec<TokenTree>, Delimiter, Span)> = Vec::new();
+        let mut outer: Vec<(Vec<TokenTree>, Delimiter, Span, u32)> = Vec::new();
+        // The groups kept for the engine's copies of them, by slot.
+        let mut kept: Vec<Option<Group>> = Vec::new();
         // Generated tokens come in runs with one span (a template's tokens
         // all have its span): the last id's span is kept.
         let mut spans = SpanCache {
@@ -797,21 +799,42 @@ impl InputTrees {
         for token in output.tokens() {
             let tree = match token.kind {
                 wire::TOK_OPEN => {
-                    let delimiter = rust_delimiter(token.flags);
+                    let delimiter = rust_delimiter(token.flags & wire::DELIM_MASK);
+                    let slot = if token.flags & wire::FLAG_KEEP != 0 {
+                        // Each slot is a group's, so there are fewer than
+                        // records.
+                        if token.text_offset as usize >= output.tokens().len() {
+                            malformed("slot out of range");
+                        }
+                        token.text_offset
+                    } else {
+                        NOT_KEPT
+                    };
                     let span = spans.get(self, token.span);
-                    outer.push((std::mem::take(&mut current), delimiter, span));
+                    outer.push((std::mem::take(&mut current), delimiter, span, slot));
                     continue;
                 }
                 wire::TOK_CLOSE => {
-                    let (parent, delimiter, span) = match outer.pop() {
+                    let (parent, delimiter, span, slot) = match outer.pop() {
                         Some(level) => level,
                         None => malformed("unbalanced close"),
                     };
                     let trees = std::mem::replace(&mut current, parent);
                     let mut group = Group::new(delimiter, trees.into_iter().collect());
                     group.set_span(span);
+                    if slot != NOT_KEPT {
+                        let slot = slot as usize;
+                        if kept.len() <= slot {
+                            kept.resize(slot + 1, None);
+                        }
+                        kept[slot] = Some(group.clone());
+                    }
                     TokenTree::Group(group)
                 }
+                wire::TOK_OUTPUT_TREE => match kept.get(token.span as usize) {
+                    Some(Some(group)) => TokenTree::Group(group.clone()),
+                    _ => malformed("copy of a group not kept"),
+                },
                 wire::TOK_INPUT_TREE => match self.trees.get(token.span as usize) {
                     Some(tree) => tree.clone(),
                     None => malformed("unknown input tree"),
@@ -859,6 +882,9 @@ impl InputTrees {
         current.into_iter().collect()
     }
 }
+
+/// The slot of a group that is not kept.
+const NOT_KEPT: u32 = u32::MAX;
 
 /// The span of the last id asked for.
 struct SpanCache {

@@ -20,7 +20,7 @@ extern "C" {
 #endif
 
 /* Bumped whenever a record's layout or meaning changes. Both sides check it. */
-#define CM_WIRE_VERSION 2u
+#define CM_WIRE_VERSION 3u
 
 /* Record kinds. */
 enum {
@@ -31,16 +31,25 @@ enum {
   CM_TOK_CLOSE = 4,   /* closes the innermost open group; flags: delimiter */
   /* Output only: the input token tree with span id `span`, handed back as it
    * came in (a leaf, or a whole group with everything inside it). */
-  CM_TOK_INPUT_TREE = 5
+  CM_TOK_INPUT_TREE = 5,
+  /* Output only: a copy of the group built earlier in this output whose
+   * CM_TOK_OPEN record has CM_FLAG_KEEP and slot `span`. */
+  CM_TOK_OUTPUT_TREE = 6
 };
 
 /* Flags. */
 enum {
   CM_FLAG_RAW = 1u,   /* CM_TOK_IDENT: written r#ident */
-  CM_FLAG_JOINT = 1u  /* CM_TOK_PUNCT: joined to the following punctuation */
+  CM_FLAG_JOINT = 1u, /* CM_TOK_PUNCT: joined to the following punctuation */
+  /* Output only, CM_TOK_OPEN: keep the group this record opens, once built,
+   * in slot `text_offset` for the CM_TOK_OUTPUT_TREE records that copy it
+   * (slots are numbered from 0 in the order of the records that open them). */
+  CM_FLAG_KEEP = 4u
 };
 
-/* Delimiters, in the flags of CM_TOK_OPEN and CM_TOK_CLOSE. */
+/* Delimiters, in the flags of CM_TOK_OPEN and CM_TOK_CLOSE (the low two
+ * bits, CM_DELIM_MASK). */
+#define CM_DELIM_MASK 3u
 enum {
   CM_DELIM_PARENTHESIS = 0,
   CM_DELIM_BRACKET = 1,

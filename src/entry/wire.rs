@@ -11,7 +11,7 @@ use std::ptr;
 use std::slice;
 
 /// `CM_WIRE_VERSION`: both sides check it.
-pub const WIRE_VERSION: u32 = 2;
+pub const WIRE_VERSION: u32 = 3;
 
 pub const TOK_IDENT: u8 = 0;
 pub const TOK_PUNCT: u8 = 1;
@@ -19,10 +19,13 @@ pub const TOK_LITERAL: u8 = 2;
 pub const TOK_OPEN: u8 = 3;
 pub const TOK_CLOSE: u8 = 4;
 pub const TOK_INPUT_TREE: u8 = 5;
+pub const TOK_OUTPUT_TREE: u8 = 6;
 
 pub const FLAG_RAW: u8 = 1;
 pub const FLAG_JOINT: u8 = 1;
+pub const FLAG_KEEP: u8 = 4;
 
+pub const DELIM_MASK: u8 = 3;
 pub const DELIM_PARENTHESIS: u8 = 0;
 pub const DELIM_BRACKET: u8 = 1;
 pub const DELIM_BRACE: u8 = 2;
@@ -299,6 +302,7 @@ mod tests {
                 let body = &text[at..at + t.text_len as usize];
                 match t.kind {
                     TOK_INPUT_TREE => format!("#{}", t.span),
+                    TOK_OUTPUT_TREE => format!("copy{}", t.span),
                     TOK_OPEN => format!("open{}@{:x}", t.flags, t.span),
                     TOK_CLOSE => format!("close{}@{:x}", t.flags, t.span),
                     TOK_PUNCT if t.flags & FLAG_JOINT != 0 => format!("{}j@{:x}", body, t.span),

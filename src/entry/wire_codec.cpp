@@ -1,5 +1,7 @@
 #include "src/entry/wire_codec.h"
 
+#include <cstring>
+
 #include "src/token/base.h"
 #include "src/token/token_kind.h"
 
@@ -255,6 +257,218 @@ struct RecordWriter {
   }
 };
 
+// Groups with fewer records than this inside are built again where they
+// repeat: copying a kept group costs the adapter about what building a few
+// records does.
+constexpr uint32_t kMinSharedContent = 4;
+
+CM_INLINE uint64_t mix(uint64_t h, uint64_t value) {
+  h = (h ^ value) * 0x9e3779b97f4a7c15u;
+  return h ^ (h >> 29);
+}
+
+// A hash of a record: its kind, flags, span, text length and the first and
+// last bytes of its text (records of equal hashes are compared in full).
+CM_INLINE uint64_t record_hash(const CmWireToken& t, const char* text) {
+  uint64_t ends = 0;
+  if (t.text_len != 0) {
+    ends = static_cast<uint8_t>(text[t.text_offset]) << 8 |
+           static_cast<uint8_t>(text[t.text_offset + t.text_len - 1]);
+  }
+  return mix(uint64_t{t.span} << 32 | uint64_t{t.text_len} << 16 | t.flags << 8 | t.kind, ends);
+}
+
+bool same_record(const CmWireToken& a, const CmWireToken& b, const char* text) {
+  if (a.kind != b.kind || a.flags != b.flags || a.span != b.span || a.text_len != b.text_len) {
+    return false;
+  }
+  return a.text_len == 0 ||
+         std::memcmp(text + a.text_offset, text + b.text_offset, a.text_len) == 0;
+}
+
+// A group of the records, in the order of its Open: where it opens and
+// closes, a hash of what it holds, and the ordinal of the first group after
+// it (after the groups inside it).
+struct GroupInfo {
+  uint32_t open;
+  uint32_t close;
+  uint32_t next;
+  uint64_t hash;
+
+  bool shareable() const { return close - open - 1 >= kMinSharedContent; }
+};
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// A group built once, for the later groups equal to it.
+struct BuiltGroup {
+  uint64_t hash;
+  uint32_t group;  // its GroupInfo's ordinal, kNone for an empty entry
+  uint32_t slot;   // kNone until a later group copies it
+};
+
+// A group replaced by a copy of the built group `built`.
+struct Copy {
+  uint32_t open;
+  uint32_t close;
+  uint32_t built;  // the BuiltGroup's index in the table
+};
+
+// Whether some two of `hashes` are equal: a table of them, open addressing.
+bool any_equal(const Vec<uint64_t>& hashes) {
+  size_t capacity = 4;
+  while (capacity < 2 * hashes.size()) capacity *= 2;
+  Vec<uint64_t> table;
+  table.assign(capacity, 0);
+  const size_t mask = capacity - 1;
+  for (uint64_t h : hashes) {
+    // 0 marks an empty slot; a hash of 0 stands for 1, which at worst
+    // makes a repeat look possible.
+    uint64_t key = h == 0 ? 1 : h;
+    size_t p = key & mask;
+    for (; table[p] != 0; p = (p + 1) & mask) {
+      if (table[p] == key) return true;
+    }
+    table[p] = key;
+  }
+  return false;
+}
+
+// The records with every group that repeats an earlier one record for
+// record (kinds, flags, spans and texts, the groups inside it included)
+// replaced by a CM_TOK_OUTPUT_TREE copy of the earlier one, which gets
+// CM_FLAG_KEEP and a slot: generated code repeats itself (the same lint
+// attribute on every method, all at the call site), and a copied group is
+// one record for the adapter to hand the compiler instead of every token
+// of it. Null when nothing repeats.
+//
+// The first pass lists the groups, in the order they open and in the order
+// they close, with a hash of what each holds (a group inside another
+// counts as its hash). Only when two groups of kMinSharedContent records or
+// more have the same hash does the second pass look each such group up,
+// in order, among those that closed before it opens and are not inside a
+// group already replaced; the records between the replaced groups are then
+// copied as they are. Nesting is kept on heap stacks.
+CmWireToken* share_repeated_groups(const CmWireToken* records, size_t n, const char* text,
+                                   size_t* shared_count) {
+  Vec<GroupInfo> groups;
+  Vec<uint32_t> by_close;  // ordinals of the shareable groups
+  Vec<uint64_t> candidates;
+  // For each group around the record: its ordinal and its hash so far; the
+  // innermost group's hash is a local.
+  Vec<uint32_t> open;
+  Vec<uint64_t> outer_hash;
+  uint64_t hash = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const CmWireToken& t = records[i];
+    if (t.kind == CM_TOK_OPEN) {
+      open.push_back(static_cast<uint32_t>(groups.size()));
+      groups.push_back(GroupInfo{i, 0, 0, 0});
+      outer_hash.push_back(hash);
+      hash = record_hash(t, text);
+    } else if (t.kind == CM_TOK_CLOSE) {
+      if (open.empty()) return nullptr;
+      uint32_t ordinal = open.back();
+      open.pop_back();
+      GroupInfo& g = groups[ordinal];
+      g.close = i;
+      g.next = static_cast<uint32_t>(groups.size());
+      g.hash = mix(hash, record_hash(t, text));
+      if (g.shareable()) {
+        candidates.push_back(g.hash);
+        by_close.push_back(ordinal);
+      }
+      hash = mix(outer_hash.back(), g.hash);
+      outer_hash.pop_back();
+    } else {
+      hash = mix(hash, record_hash(t, text));
+    }
+  }
+  if (candidates.size() < 2 || !open.empty() || !any_equal(candidates)) return nullptr;
+
+  size_t capacity = 4;
+  while (capacity < 2 * candidates.size()) capacity *= 2;
+  Vec<BuiltGroup> table;
+  table.assign(capacity, BuiltGroup{0, kNone, kNone});
+  const size_t mask = capacity - 1;
+  Vec<Copy> copies;
+  size_t next_built = 0;  // into by_close
+  size_t enclosing = 0;   // the first copy that does not close before the next built group
+  uint32_t slots = 0;
+  for (uint32_t ordinal = 0; ordinal < groups.size();) {
+    const GroupInfo& group = groups[ordinal];
+    if (!group.shareable()) {
+      ++ordinal;
+      continue;
+    }
+    // Every group that closed before this one opens is built, unless a
+    // copy replaced a group around it.
+    for (; next_built < by_close.size() && groups[by_close[next_built]].close < group.open;
+         ++next_built) {
+      const GroupInfo& built = groups[by_close[next_built]];
+      while (enclosing < copies.size() && copies[enclosing].close < built.close) ++enclosing;
+      if (enclosing < copies.size() && copies[enclosing].open <= built.open) continue;
+      size_t p = built.hash & mask;
+      while (table[p].group != kNone) p = (p + 1) & mask;
+      table[p] = BuiltGroup{built.hash, by_close[next_built], kNone};
+    }
+    uint32_t len = group.close - group.open + 1;
+    size_t p = group.hash & mask;
+    for (; table[p].group != kNone; p = (p + 1) & mask) {
+      if (table[p].hash != group.hash) continue;
+      const GroupInfo& built = groups[table[p].group];
+      if (built.close - built.open + 1 != len) continue;
+      uint32_t k = 0;
+      while (k < len && same_record(records[built.open + k], records[group.open + k], text)) ++k;
+      if (k == len) break;
+    }
+    if (table[p].group == kNone) {
+      ++ordinal;
+      continue;
+    }
+    if (table[p].slot == kNone) table[p].slot = slots++;
+    copies.push_back(Copy{group.open, group.close, static_cast<uint32_t>(p)});
+    ordinal = group.next;
+  }
+  if (copies.empty()) return nullptr;
+
+  // Allocated last: nothing below allocates, so nothing can throw past it.
+  auto* shared = new CmWireToken[n];
+  size_t m = 0;
+  uint32_t from = 0;
+  for (const Copy& c : copies) {
+    std::memcpy(static_cast<void*>(shared + m), records + from,
+                (c.open - from) * sizeof(CmWireToken));
+    m += c.open - from;
+    shared[m++] = CmWireToken{CM_TOK_OUTPUT_TREE, 0, 0, table[c.built].slot, 0, 0};
+    from = c.close + 1;
+  }
+  std::memcpy(static_cast<void*>(shared + m), records + from, (n - from) * sizeof(CmWireToken));
+  m += n - from;
+  // The kept groups' Open records, where the copies before them moved them.
+  size_t removed = 0;
+  size_t next_copy = 0;
+  for (uint32_t ordinal = 0; ordinal < groups.size(); ++ordinal) {
+    const GroupInfo& g = groups[ordinal];
+    while (next_copy < copies.size() && copies[next_copy].close < g.open) {
+      removed += copies[next_copy].close - copies[next_copy].open;
+      ++next_copy;
+    }
+    if (next_copy < copies.size() && copies[next_copy].open <= g.open) continue;
+    if (!g.shareable()) continue;
+    size_t p = g.hash & mask;
+    for (; table[p].group != kNone && table[p].group != ordinal; p = (p + 1) & mask) {
+    }
+    if (table[p].group == ordinal && table[p].slot != kNone) {
+      CmWireToken& kept = shared[g.open - removed];
+      kept.flags |= CM_FLAG_KEEP;
+      kept.text_offset = table[p].slot;
+    }
+  }
+  *shared_count = m;
+  return shared;
+}
+
 }  // namespace
 
 Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* out) {
@@ -330,6 +544,13 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
         break;
     }
     ++k;
+  }
+  size_t shared_count = 0;
+  if (CmWireToken* shared = share_repeated_groups(w.records, w.count, w.text, &shared_count)) {
+    delete[] owner->tokens;
+    owner->tokens = shared;
+    w.records = shared;
+    w.count = shared_count;
   }
 
   release(out);

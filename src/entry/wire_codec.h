@@ -7,9 +7,12 @@
 // input tree its span id names: same kinds, texts, flags and spans, entry by
 // entry. A group that the engine copied from the input as it came (its
 // entries are marked token::kFromInput) is that input tree without being
-// compared past its first entry. Both walk the flat record array once with an explicit stack, so
-// nesting costs heap, never call stack, and time is linear in the number of
-// records.
+// compared past its first entry. Then every group of the records that
+// repeats an earlier one, record for record, becomes one CM_TOK_OUTPUT_TREE
+// copy of it, the earlier group kept (CM_FLAG_KEEP and a slot). Both walk
+// the flat record array with explicit stacks, so nesting costs heap, never
+// call stack, and time is linear in the number of records (and in the
+// length of the groups that hash alike, which are compared).
 //
 // This module knows the wire format and the token model, nothing of syntax.
 #ifndef CORVELMANTA_ENTRY_WIRE_CODEC_H_

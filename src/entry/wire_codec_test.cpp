@@ -228,6 +228,50 @@ TEST(WireCodec, HandsBackCopiedGroupsWhole) {
   EXPECT_EQ(encode_dump(sink.finish(), TokenStream(), item), "async@cs #0 #1 #2 #6");
 }
 
+// A group that repeats an earlier one of the output, record for record,
+// is a copy of it (`*N`), the earlier one kept in slot N (`=N`), slots
+// numbered as copies first need them; small groups are built again.
+TEST(WireCodec, RepeatedOutputGroupsAreCopies) {
+  struct Case {
+    const char* name;
+    const char* output;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"twice", "[@cs a@cs b@cs c@cs d@cs ]@cs x@cs [@cs a@cs b@cs c@cs d@cs ]@cs",
+       "[@cs=0 a@cs b@cs c@cs d@cs ]@cs x@cs *0"},
+      {"three times",
+       "(@cs a@cs b@cs c@cs d@cs )@cs (@cs a@cs b@cs c@cs d@cs )@cs "
+       "(@cs a@cs b@cs c@cs d@cs )@cs",
+       "(@cs=0 a@cs b@cs c@cs d@cs )@cs *0 *0"},
+      {"too small to copy", "(@cs a@cs b@cs c@cs )@cs (@cs a@cs b@cs c@cs )@cs",
+       "(@cs a@cs b@cs c@cs )@cs (@cs a@cs b@cs c@cs )@cs"},
+      {"another span inside", "(@cs a@cs b@cs c@cs d@cs )@cs (@cs a@cs b@1 c@cs d@cs )@cs",
+       "(@cs a@cs b@cs c@cs d@cs )@cs (@cs a@cs b@1 c@cs d@cs )@cs"},
+      {"another text", "(@cs a@cs b@cs c@cs d@cs )@cs (@cs a@cs b@cs c@cs e@cs )@cs",
+       "(@cs a@cs b@cs c@cs d@cs )@cs (@cs a@cs b@cs c@cs e@cs )@cs"},
+      {"another spacing", "(@cs a@cs :@csj :@cs d@cs )@cs (@cs a@cs :@cs :@cs d@cs )@cs",
+       "(@cs a@cs :@csj :@cs d@cs )@cs (@cs a@cs :@cs :@cs d@cs )@cs"},
+      {"another delimiter", "(@cs a@cs b@cs c@cs d@cs )@cs [@cs a@cs b@cs c@cs d@cs ]@cs",
+       "(@cs a@cs b@cs c@cs d@cs )@cs [@cs a@cs b@cs c@cs d@cs ]@cs"},
+      {"another close span", "(@cs a@cs b@cs c@cs d@cs )@cs (@cs a@cs b@cs c@cs d@cs )@1c",
+       "(@cs a@cs b@cs c@cs d@cs )@cs (@cs a@cs b@cs c@cs d@cs )@1c"},
+      {"copies inside a copy",
+       "{@cs [@cs a@cs b@cs c@cs d@cs ]@cs [@cs a@cs b@cs c@cs d@cs ]@cs }@cs "
+       "{@cs [@cs a@cs b@cs c@cs d@cs ]@cs [@cs a@cs b@cs c@cs d@cs ]@cs }@cs",
+       "{@cs=1 [@cs=0 a@cs b@cs c@cs d@cs ]@cs *0 }@cs *1"},
+      {"slots in the order of the first copies",
+       "(@cs a@cs b@cs c@cs d@cs )@cs (@cs e@cs f@cs g@cs h@cs )@cs "
+       "(@cs e@cs f@cs g@cs h@cs )@cs (@cs a@cs b@cs c@cs d@cs )@cs",
+       "(@cs=1 a@cs b@cs c@cs d@cs )@cs (@cs=0 e@cs f@cs g@cs h@cs )@cs *0 *1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TokenStream output = printed(decode_ok(records(c.output)));
+    EXPECT_EQ(encode_dump(output, TokenStream(), TokenStream()), c.expected);
+  }
+}
+
 // An input that repeats a span id cannot say which tree the id names.
 TEST(WireCodec, RepeatedInputIdsAreNotHandedBack) {
   TokenStream item = decode_ok(records("a@0 b@0 c@1"));

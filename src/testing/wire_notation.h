@@ -12,7 +12,9 @@
 // `)@2c` or `x@3m`. Words without one are numbered as the adapter numbers
 // trees: each leaf and group the next id in pre-order, each close its
 // group's id with the close bit. `dump` writes records in the notation with
-// every span spelled out, and a handed-back tree as `#N`.
+// every span spelled out, a handed-back tree as `#N`, a group kept in slot N
+// with `=N` after its opening delimiter's span (`{@cs=0`), and a copy of the
+// group of slot N as `*N`.
 #ifndef CORVELMANTA_TESTING_WIRE_NOTATION_H_
 #define CORVELMANTA_TESTING_WIRE_NOTATION_H_
 
@@ -163,8 +165,12 @@ inline std::string dump(const CmWireStream& wire) {
       case CM_TOK_INPUT_TREE:
         out += '#' + std::to_string(t.span);
         continue;
+      case CM_TOK_OUTPUT_TREE:
+        out += '*' + std::to_string(t.span);
+        continue;
       case CM_TOK_OPEN:
-        out += t.flags < 4 ? kOpen[t.flags] : "?";
+        out +=
+            (t.flags & ~(CM_DELIM_MASK | CM_FLAG_KEEP)) == 0 ? kOpen[t.flags & CM_DELIM_MASK] : "?";
         break;
       case CM_TOK_CLOSE:
         out += t.flags < 4 ? kClose[t.flags] : "?";
@@ -179,6 +185,9 @@ inline std::string dump(const CmWireStream& wire) {
     }
     out += span_text(t.span);
     if (t.kind == CM_TOK_PUNCT && (t.flags & CM_FLAG_JOINT) != 0) out += 'j';
+    if (t.kind == CM_TOK_OPEN && (t.flags & CM_FLAG_KEEP) != 0) {
+      out += '=' + std::to_string(t.text_offset);
+    }
   }
   return out;
 }
