@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/token/arena.h"
 #include "src/token/base.h"
 #include "src/token/token_kind.h"
 
@@ -67,6 +68,15 @@ class NewOwner {
  private:
   WireOwner* owner_;
 };
+
+// An uninitialized array of the current arena, for the encoder's scratch:
+// the arena's chunks serve the engine's next call instead of going back to
+// the heap, where freeing each large block cost a few thousand
+// instructions.
+template <class T>
+T* scratch(size_t n) {
+  return static_cast<T*>(token::current_arena().allocate(n == 0 ? 1 : n * sizeof(T)));
+}
 
 Error malformed(Text what, size_t record) {
   return Error::internal("malformed wire input: " + what + " at record " + decimal(record));
@@ -163,8 +173,10 @@ InputTrees::InputTrees(const TokenStream& args, const TokenStream& item)
         max_index = index + 1;
     }
   }
-  tree_at_.assign(max_index, kNone);
-  close_at_.assign(max_index, kNone);
+  size_ = max_index;
+  tree_at_ = scratch<uint32_t>(size_);
+  close_at_ = scratch<uint32_t>(size_);
+  for (uint32_t i = 0; i < size_; ++i) tree_at_[i] = close_at_[i] = kNone;
   index(args, 0);
   index(item, args.entry_count());
 }
@@ -175,10 +187,10 @@ void InputTrees::index(const TokenStream& stream, uint32_t first_position) {
     const TokenEntry& e = b.entries[i];
     uint32_t id = e.span.id();
     uint32_t index = id & kIndexMask;
-    if ((id & kMixedBit) != 0 || index == CM_SPAN_CALL_SITE || index >= tree_at_.size()) continue;
+    if ((id & kMixedBit) != 0 || index == CM_SPAN_CALL_SITE || index >= size_) continue;
     bool is_close_id = (id & kCloseBit) != 0;
     if (is_close_id != (e.kind == TokenKind::Close)) continue;
-    Vec<uint32_t>& table = is_close_id ? close_at_ : tree_at_;
+    uint32_t* table = is_close_id ? close_at_ : tree_at_;
     uint32_t position = first_position + (i - stream.begin_index());
     // A repeated id is ambiguous: remember that it is, so neither copy is
     // taken for the other.
@@ -190,7 +202,7 @@ void InputTrees::index(const TokenStream& stream, uint32_t first_position) {
 CM_INLINE uint32_t InputTrees::locate(Span span) const {
   uint32_t id = span.id();
   uint32_t index = id & kIndexMask;
-  if ((id & kMixedBit) != 0 || index == CM_SPAN_CALL_SITE || index >= tree_at_.size()) {
+  if ((id & kMixedBit) != 0 || index == CM_SPAN_CALL_SITE || index >= size_) {
     return kNone;
   }
   uint32_t position = (id & kCloseBit) != 0 ? close_at_[index] : tree_at_[index];
@@ -314,17 +326,18 @@ struct Copy {
   uint32_t built;  // the BuiltGroup's index in the table
 };
 
-// Whether some two of `hashes` are equal: a table of them, open addressing.
-bool any_equal(const Vec<uint64_t>& hashes) {
+// Whether some two of the `count` hashes are equal: a table of them, open
+// addressing.
+bool any_equal(const uint64_t* hashes, size_t count) {
   size_t capacity = 4;
-  while (capacity < 2 * hashes.size()) capacity *= 2;
-  Vec<uint64_t> table;
-  table.assign(capacity, 0);
+  while (capacity < 2 * count) capacity *= 2;
+  uint64_t* table = scratch<uint64_t>(capacity);
+  for (size_t i = 0; i < capacity; ++i) table[i] = 0;
   const size_t mask = capacity - 1;
-  for (uint64_t h : hashes) {
+  for (size_t i = 0; i < count; ++i) {
     // 0 marks an empty slot; a hash of 0 stands for 1, which at worst
     // makes a repeat look possible.
-    uint64_t key = h == 0 ? 1 : h;
+    uint64_t key = hashes[i] == 0 ? 1 : hashes[i];
     size_t p = key & mask;
     for (; table[p] != 0; p = (p + 1) & mask) {
       if (table[p] == key) return true;
@@ -348,66 +361,72 @@ bool any_equal(const Vec<uint64_t>& hashes) {
 // more have the same hash does the second pass look each such group up,
 // in order, among those that closed before it opens and are not inside a
 // group already replaced; the records between the replaced groups are then
-// copied as they are. Nesting is kept on heap stacks.
+// copied as they are. Nesting is kept in arrays, never on the call stack;
+// every array is scratch of the call's arena, sized for the most groups
+// the records can hold.
 CmWireToken* share_repeated_groups(const CmWireToken* records, size_t n, const char* text,
                                    size_t* shared_count) {
-  Vec<GroupInfo> groups;
-  Vec<uint32_t> by_close;  // ordinals of the shareable groups
-  Vec<uint64_t> candidates;
-  // For each group around the record: its ordinal and its hash so far; the
-  // innermost group's hash is a local.
-  Vec<uint32_t> open;
-  Vec<uint64_t> outer_hash;
+  const size_t most = n / 2 + 1;
+  GroupInfo* groups = scratch<GroupInfo>(most);
+  uint32_t* by_close = scratch<uint32_t>(most);  // ordinals of the shareable groups
+  uint64_t* candidates = scratch<uint64_t>(most);
+  // For each group around the record: its ordinal and the hash so far of
+  // the group around it; the innermost group's hash is a local.
+  uint32_t* open = scratch<uint32_t>(most);
+  uint64_t* outer_hash = scratch<uint64_t>(most);
+  size_t group_count = 0;
+  size_t candidate_count = 0;
+  size_t depth = 0;
   uint64_t hash = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const CmWireToken& t = records[i];
     if (t.kind == CM_TOK_OPEN) {
-      open.push_back(static_cast<uint32_t>(groups.size()));
-      groups.push_back(GroupInfo{i, 0, 0, 0});
-      outer_hash.push_back(hash);
+      if (depth == most) return nullptr;
+      open[depth] = static_cast<uint32_t>(group_count);
+      outer_hash[depth++] = hash;
+      groups[group_count++] = GroupInfo{i, 0, 0, 0};
       hash = record_hash(t, text);
     } else if (t.kind == CM_TOK_CLOSE) {
-      if (open.empty()) return nullptr;
-      uint32_t ordinal = open.back();
-      open.pop_back();
+      if (depth == 0) return nullptr;
+      uint32_t ordinal = open[--depth];
       GroupInfo& g = groups[ordinal];
       g.close = i;
-      g.next = static_cast<uint32_t>(groups.size());
+      g.next = static_cast<uint32_t>(group_count);
       g.hash = mix(hash, record_hash(t, text));
       if (g.shareable()) {
-        candidates.push_back(g.hash);
-        by_close.push_back(ordinal);
+        candidates[candidate_count] = g.hash;
+        by_close[candidate_count++] = ordinal;
       }
-      hash = mix(outer_hash.back(), g.hash);
-      outer_hash.pop_back();
+      hash = mix(outer_hash[depth], g.hash);
     } else {
       hash = mix(hash, record_hash(t, text));
     }
   }
-  if (candidates.size() < 2 || !open.empty() || !any_equal(candidates)) return nullptr;
+  if (candidate_count < 2 || depth != 0 || !any_equal(candidates, candidate_count)) return nullptr;
 
   size_t capacity = 4;
-  while (capacity < 2 * candidates.size()) capacity *= 2;
-  Vec<BuiltGroup> table;
-  table.assign(capacity, BuiltGroup{0, kNone, kNone});
+  while (capacity < 2 * candidate_count) capacity *= 2;
+  BuiltGroup* table = scratch<BuiltGroup>(capacity);
+  for (size_t p = 0; p < capacity; ++p) table[p] = BuiltGroup{0, kNone, kNone};
   const size_t mask = capacity - 1;
-  Vec<Copy> copies;
+  Copy* copies = scratch<Copy>(candidate_count);
+  size_t copy_count = 0;
   size_t next_built = 0;  // into by_close
   size_t enclosing = 0;   // the first copy that does not close before the next built group
   uint32_t slots = 0;
-  for (uint32_t ordinal = 0; ordinal < groups.size();) {
+  for (uint32_t ordinal = 0; ordinal < group_count;) {
     const GroupInfo& group = groups[ordinal];
     if (!group.shareable()) {
       ++ordinal;
       continue;
     }
     // Every group that closed before this one opens is built, unless a
-    // copy replaced a group around it.
-    for (; next_built < by_close.size() && groups[by_close[next_built]].close < group.open;
+    // copy replaced it or a group around it.
+    for (; next_built < candidate_count && groups[by_close[next_built]].close < group.open;
          ++next_built) {
       const GroupInfo& built = groups[by_close[next_built]];
-      while (enclosing < copies.size() && copies[enclosing].close < built.close) ++enclosing;
-      if (enclosing < copies.size() && copies[enclosing].open <= built.open) continue;
+      while (enclosing < copy_count && copies[enclosing].close < built.close) ++enclosing;
+      if (enclosing < copy_count && copies[enclosing].open <= built.open) continue;
       size_t p = built.hash & mask;
       while (table[p].group != kNone) p = (p + 1) & mask;
       table[p] = BuiltGroup{built.hash, by_close[next_built], kNone};
@@ -427,38 +446,37 @@ CmWireToken* share_repeated_groups(const CmWireToken* records, size_t n, const c
       continue;
     }
     if (table[p].slot == kNone) table[p].slot = slots++;
-    copies.push_back(Copy{group.open, group.close, static_cast<uint32_t>(p)});
+    copies[copy_count++] = Copy{group.open, group.close, static_cast<uint32_t>(p)};
     ordinal = group.next;
   }
-  if (copies.empty()) return nullptr;
+  if (copy_count == 0) return nullptr;
 
   // Allocated last: nothing below allocates, so nothing can throw past it.
   auto* shared = new CmWireToken[n];
   size_t m = 0;
   uint32_t from = 0;
-  for (const Copy& c : copies) {
+  for (size_t c = 0; c < copy_count; ++c) {
     std::memcpy(static_cast<void*>(shared + m), records + from,
-                (c.open - from) * sizeof(CmWireToken));
-    m += c.open - from;
-    shared[m++] = CmWireToken{CM_TOK_OUTPUT_TREE, 0, 0, table[c.built].slot, 0, 0};
-    from = c.close + 1;
+                (copies[c].open - from) * sizeof(CmWireToken));
+    m += copies[c].open - from;
+    shared[m++] = CmWireToken{CM_TOK_OUTPUT_TREE, 0, 0, table[copies[c].built].slot, 0, 0};
+    from = copies[c].close + 1;
   }
   std::memcpy(static_cast<void*>(shared + m), records + from, (n - from) * sizeof(CmWireToken));
   m += n - from;
   // The kept groups' Open records, where the copies before them moved them.
   size_t removed = 0;
   size_t next_copy = 0;
-  for (uint32_t ordinal = 0; ordinal < groups.size(); ++ordinal) {
+  for (uint32_t ordinal = 0; ordinal < group_count; ++ordinal) {
     const GroupInfo& g = groups[ordinal];
-    while (next_copy < copies.size() && copies[next_copy].close < g.open) {
+    while (next_copy < copy_count && copies[next_copy].close < g.open) {
       removed += copies[next_copy].close - copies[next_copy].open;
       ++next_copy;
     }
-    if (next_copy < copies.size() && copies[next_copy].open <= g.open) continue;
+    if (next_copy < copy_count && copies[next_copy].open <= g.open) continue;
     if (!g.shareable()) continue;
     size_t p = g.hash & mask;
-    for (; table[p].group != kNone && table[p].group != ordinal; p = (p + 1) & mask) {
-    }
+    while (table[p].group != kNone && table[p].group != ordinal) p = (p + 1) & mask;
     if (table[p].group == ordinal && table[p].slot != kNone) {
       CmWireToken& kept = shared[g.open - removed];
       kept.flags |= CM_FLAG_KEEP;
@@ -484,8 +502,8 @@ Status encode(const TokenStream& output, const InputTrees& inputs, CmWireOut* ou
   // (found through the close id) ends the same run, so the two trees have the
   // same length. breaks[k] counts the entries before k that do not continue
   // their predecessor, so that test takes two lookups.
-  Vec<uint32_t> position(n);
-  Vec<uint32_t> breaks(n + 1);
+  uint32_t* position = scratch<uint32_t>(n);
+  uint32_t* breaks = scratch<uint32_t>(n + 1);
   breaks[0] = 0;
   for (uint32_t k = 0; k < n; ++k) {
     const TokenEntry& e = b.entries[begin + k];

@@ -39,7 +39,7 @@ Result<token::TokenStream> decode(const CmWireStream& wire);
 // handed back, which is always correct, only slower.
 class InputTrees {
  public:
-  // Both streams must outlive this object.
+  // Both streams, and the current arena, must outlive this object.
   InputTrees(const token::TokenStream& args, const token::TokenStream& item);
 
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -57,9 +57,11 @@ class InputTrees {
 
   const token::TokenStream& args_;
   const token::TokenStream& item_;
-  // Indexed by span id index; kNone when absent or ambiguous.
-  Vec<uint32_t> tree_at_;
-  Vec<uint32_t> close_at_;
+  // Indexed by span id index, `size_` of each; kNone when absent or
+  // ambiguous. In the current arena (see scratch in wire_codec.cpp).
+  uint32_t* tree_at_ = nullptr;
+  uint32_t* close_at_ = nullptr;
+  uint32_t size_ = 0;
 };
 
 // Fills `out` with the records of `output` and the status CM_STATUS_OK,
