@@ -251,8 +251,16 @@ Result<Variants> method_variants(syntax::List<Attribute>& attrs, const Variants&
   return variants;
 }
 
+// The user's expectations on a rewritten function, outside its body and
+// inside, as allowances (see expectations_as_allowances).
+void allow_expected(ItemFn& fn) {
+  expectations_as_allowances(fn.attrs);
+  if (fn.block) expectations_as_allowances(fn.block->inner_attrs);
+}
+
 Status expand_trait_fn(Context context, ItemFn& fn, FutureTraits traits, const token::Host& host) {
   bool has_self = receiver::has_self_in_sig(fn.sig);
+  allow_expected(fn);
   fn.attrs.push_back(must_use());
   bool has_default = fn.block != nullptr;
   if (has_default) {
@@ -272,6 +280,7 @@ Status expand_impl_fn(Context context, ItemFn& fn, FutureTraits traits, const to
   // parameters, and the trait's declaration, which the impl must not ask
   // more than, sees only the signature.
   bool has_self = receiver::has_self_in_sig(fn.sig);
+  allow_expected(fn);
   CM_TRY_STATUS(transform_block(context, fn.sig, *fn.block, host));
   CM_TRY_STATUS(transform_sig(context, fn.sig, has_self, false, traits, host));
   return append_attribute(fn.attrs, lint_suppress_with_body());
@@ -282,6 +291,7 @@ Status expand_impl_fn(Context context, ItemFn& fn, FutureTraits traits, const to
 Result<TokenStream> expand_verbatim_fn(verbatim::VerbatimFn& fn, Context context,
                                        FutureTraits traits, const token::Host& host) {
   bool has_self = receiver::has_self_in_sig(fn.signature);
+  expectations_as_allowances(fn.attributes);
   CM_TRY_STATUS(transform_sig(context, fn.signature, has_self, false, traits, host));
   CM_TRY_STATUS(append_attribute(fn.attributes, lint_suppress_with_body()));
   TokenSink out;
@@ -345,6 +355,9 @@ class MemberRewriter {
     return ok_status();
   }
 
+  // Whether run rewrote an `async fn`.
+  bool rewrote_any() const { return rewrote_any_; }
+
  private:
   Status member_versions(Box<Item> member, syntax::List<Box<Item>>& out) {
     if (auto* verbatim_item = dyn_cast<syntax::ItemVerbatim>(member.get())) {
@@ -376,6 +389,7 @@ class MemberRewriter {
   }
 
   Status rewrite(ItemFn& fn, FutureTraits traits) {
+    rewrote_any_ = true;
     if (in_trait_) return expand_trait_fn(context_, fn, traits, host_);
     return expand_impl_fn(context_, fn, traits, host_);
   }
@@ -393,6 +407,7 @@ class MemberRewriter {
     }
     bool had_marker = false;
     CM_TRY(Variants variants, method_variants(parsed->attributes, item_, &had_marker));
+    rewrote_any_ = true;
     if (variants.size() == 1) {
       CM_TRY(item.tokens, expand_verbatim_fn(*parsed, context_, variants[0].traits, host_));
       out.push_back(std::move(member));
@@ -416,15 +431,28 @@ class MemberRewriter {
   const Variants& item_;
   bool in_trait_;
   const token::Host& host_;
+  bool rewrote_any_ = false;
 };
+
+// The expectations of an item whose members the rewrite changed speak of
+// code that is no longer the user's (see expectations_as_allowances).
+void allow_expected(syntax::List<Attribute>& attrs, syntax::List<Attribute>& inner_attrs,
+                    const MemberRewriter& rewriter) {
+  if (!rewriter.rewrote_any()) return;
+  expectations_as_allowances(attrs);
+  expectations_as_allowances(inner_attrs);
+}
 
 }  // namespace
 
 Status expand(annotated::Item& item, const args::Args& args, const token::Host& host) {
   Variants variants = variants_of(args, Span::call_site());
   if (item.kind == annotated::Item::Kind::Trait) {
-    Context context = Context::make_trait(*item.trait_item);
-    return MemberRewriter(context, variants, true, host).run(item.trait_item->items);
+    syntax::ItemTrait& trait = *item.trait_item;
+    MemberRewriter rewriter(Context::make_trait(trait), variants, true, host);
+    CM_TRY_STATUS(rewriter.run(trait.items));
+    allow_expected(trait.attrs, trait.inner_attrs, rewriter);
+    return ok_status();
   }
   syntax::ItemImpl& impl = *item.impl_item;
   NameSet names;
@@ -434,8 +462,10 @@ Status expand(annotated::Item& item, const args::Args& args, const token::Host& 
       names.insert(ty->ident.text);
     }
   }
-  Context context = Context::make_impl(impl, names);
-  return MemberRewriter(context, variants, false, host).run(impl.items);
+  MemberRewriter rewriter(Context::make_impl(impl, names), variants, false, host);
+  CM_TRY_STATUS(rewriter.run(impl.items));
+  allow_expected(impl.attrs, impl.inner_attrs, rewriter);
+  return ok_status();
 }
 
 }  // namespace cm::expand

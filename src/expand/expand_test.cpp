@@ -216,6 +216,51 @@ TEST(LintSuppress, PrintsExactly) {
   EXPECT_TRUE(with->pound.span.is_call_site());
 }
 
+// The user's `expect`s on a rewritten function, on its item and under
+// `cfg_attr` become `allow`s; other attributes, `expect` in a `cfg_attr`'s
+// predicate or arguments and the expectations of an item with no `async fn`
+// stay as written.
+TEST(Expand, ExpectationsOfRewrittenCodeBecomeAllowances) {
+  struct Case {
+    const char* source;
+    std::vector<const char*> attributes;  // in the expansion, in this order
+    size_t expects_left;                  // `expect`s in the expansion
+  };
+  const Case cases[] = {
+      {"#[expect(x)] trait T { #![expect(y)] #[expect(z, reason = \"r\")] async fn f(&self); }",
+       {"#[allow(x)]", "#![allow(y)]", "#[allow(z, reason = \"r\")]", "#[must_use]"},
+       0},
+      {"trait T { #[cfg_attr(all(expect), expect(a), inline, cfg_attr(b, expect(c)), "
+       "doc = \"expect\")] async fn f(&self); }",
+       {"#[cfg_attr(all(expect), allow(a), inline, cfg_attr(b, allow(c)), doc = \"expect\")]"},
+       2},
+      {"impl T for S { #[expect(a)] #[r#expect(b)] #[lint::expect(c)] async fn f(&self) { "
+       "#![expect(d)] } }",
+       {"#[allow(a)]", "#[r#expect(b)]", "#[lint::expect(c)]", "#![allow(d)]"},
+       2},
+      {"impl T for S { #![expect(a)] #[expect(b)] async fn f(&self); }",
+       {"#![allow(a)]", "#[allow(b)]"},
+       0},
+      {"#[expect(x)] trait T { #![expect(y)] #[expect(z)] fn f(&self); }",
+       {"#[expect(x)]", "#![expect(y)]", "#[expect(z)]"},
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::string out = expanded(c.source);
+    size_t at = 0;
+    for (const char* attribute : c.attributes) {
+      at = out.find(testing::canonical(attribute), at);
+      EXPECT_NE(at, std::string::npos) << attribute << " in " << out;
+    }
+    size_t expects = 0;
+    for (size_t i = out.find("expect"); i != std::string::npos; i = out.find("expect", i + 1)) {
+      ++expects;
+    }
+    EXPECT_EQ(expects, c.expects_left) << out;
+  }
+}
+
 struct VerbatimCase {
   const char* source;
   bool parses;

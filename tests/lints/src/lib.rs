@@ -354,6 +354,49 @@ unsafe impl<T: Send + Sync> Repository<T> for MapRepository<T> {
     }
 }
 
+/// Expectations that the native `async fn`s fulfil: lints that fire on the
+/// code as written, some of which the rewritten code does not set off.
+#[corvelmanta]
+pub trait Expected: std::fmt::Debug + Sync {
+    #![expect(clippy::used_underscore_binding)]
+
+    /// Returns at the end.
+    #[expect(clippy::needless_return, reason = "an early style")]
+    async fn last(&self) -> u8 {
+        return 1;
+    }
+
+    /// Formats the receiver with a positional argument.
+    #[expect(clippy::uninlined_format_args)]
+    async fn shown(&self) -> String {
+        format!("{:?}", self)
+    }
+
+    /// Binds its parameter by reference.
+    #[cfg_attr(not(target_os = "none"), expect(clippy::toplevel_ref_arg))]
+    async fn by_ref(&self, ref text: String) -> usize {
+        text.len()
+    }
+
+    /// Uses a binding named as unused.
+    async fn underscored(&self, _value: u8) -> u8 {
+        _value
+    }
+}
+
+#[corvelmanta]
+#[expect(clippy::needless_return)]
+impl Expected for Worker {
+    async fn last(&self) -> u8 {
+        return 2;
+    }
+
+    async fn shown(&self) -> String {
+        #![expect(clippy::uninlined_format_args)]
+        format!("{:?}", self)
+    }
+}
+
 /// Every trait as a trait object.
 #[must_use]
 pub fn objects() -> (
