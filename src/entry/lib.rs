@@ -404,12 +404,14 @@
 //!
 //! A parameter's `#[cfg(..)]` and its lint attributes (`allow`, `warn`,
 //! `deny`, `forbid`, `expect`) apply to the `let` that moves it into the
-//! future, which is the binding the body sees; `ref` and `ref mut` bindings
-//! bind as written. An `#[expect(..)]` on an `async fn`, in its body or on
-//! the trait or impl that holds it becomes `#[allow(..)]`: some lints that
-//! fire on the body as written (`clippy::needless_return` on its last
-//! statement, say) do not fire on the rewritten one, and the expectation
-//! would be reported unfulfilled. Inside the future the receiver is named `__self` in a way
+//! future, which is the binding the body sees (but an `expect` of a Clippy
+//! lint is an `allow` there: Clippy does not look at that generated `let`);
+//! `ref` and `ref mut` bindings bind as written. An `#[expect(..)]` on an
+//! `async fn`, in its body or on the trait or impl that holds it becomes
+//! `#[allow(..)]`: some lints that fire on the body as written
+//! (`clippy::needless_return` on its last statement, say) do not fire on
+//! the rewritten one, and the expectation would be reported unfulfilled.
+//! Inside the future the receiver is named `__self` in a way
 //! no name of the user's can reach: a local of the body named `__self` is the
 //! user's own. In macro invocations of the body, `self` is renamed too (not
 //! `self::path`, which names the module), and in the format string of the

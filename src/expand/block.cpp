@@ -1,5 +1,6 @@
 #include "src/expand/block.h"
 
+#include "src/expand/lint.h"
 #include "src/expand/sig.h"
 #include "src/quote/quote.h"
 #include "src/receiver/receiver.h"
@@ -78,15 +79,6 @@ TokenStream binding_attributes(const syntax::List<syntax::Attribute>& attrs) {
   return out.finish();
 }
 
-// An `expect(..)` of a parameter now speaks of the binding in the future,
-// which is where the lint fires or not; on the parameter itself it becomes
-// `allow(..)`, since the parameter is always used (moved into the future).
-void expect_on_binding_only(syntax::List<syntax::Attribute>& attrs) {
-  for (syntax::Attribute& attr : attrs) {
-    if (is_named(attr, "expect")) attr.path.segments[0].ident.text = "allow";
-  }
-}
-
 // The statement that moves parameter `index` into the future, or nothing
 // for a parameter of reference type, which the `async move` block captures
 // as it is. Sets `has_receiver` for the receiver.
@@ -102,8 +94,13 @@ void parameter_statement(syntax::FnArg& arg, size_t index, const token::Host& ho
   }
   syntax::PatType& typed = *arg.typed;
   if (typed.ty->kind == syntax::TypeKind::Reference) return;
+  // An `expect(..)` of a parameter speaks of the binding in the future,
+  // where the compiler's lints fire or not as on the parameter; Clippy's
+  // skip the generated binding, so theirs become allowances. On the
+  // parameter itself, always used (moved into the future), every one does.
+  expectations_as_allowances(typed.attrs, Expectations::OfToolLints);
   TokenStream attrs = binding_attributes(typed.attrs);
-  expect_on_binding_only(typed.attrs);
+  expectations_as_allowances(typed.attrs);
   if (const auto* ident = dyn_cast<syntax::PatIdent>(typed.pat.get())) {
     if (ident->ref_token && ident->mut_token) {
       // `ref mut x` borrows a place of its own: the parameter loses its

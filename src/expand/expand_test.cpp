@@ -217,7 +217,8 @@ TEST(LintSuppress, PrintsExactly) {
 }
 
 // The user's `expect`s on a rewritten function, on its item and under
-// `cfg_attr` become `allow`s; other attributes, `expect` in a `cfg_attr`'s
+// `cfg_attr` become `allow`s, those of its parameters too, but on the
+// bindings only those of Clippy's lints; other attributes, `expect` in a `cfg_attr`'s
 // predicate or arguments and the expectations of an item with no `async fn`
 // stay as written.
 TEST(Expand, ExpectationsOfRewrittenCodeBecomeAllowances) {
@@ -241,6 +242,15 @@ TEST(Expand, ExpectationsOfRewrittenCodeBecomeAllowances) {
       {"impl T for S { #![expect(a)] #[expect(b)] async fn f(&self); }",
        {"#![allow(a)]", "#[allow(b)]"},
        0},
+      // A parameter's: an allowance on the parameter, moved into the
+      // future; on the binding, an expectation of a compiler lint still.
+      {"impl T for S { async fn f(&self, #[expect(unused_mut)] mut a: u8, "
+       "#[expect(clippy::x)] ref b: u8, #[cfg_attr(p, expect(unused), expect(clippy::y))] c: u8) "
+       "{} }",
+       {"#[allow(unused_mut)] a: u8", "#[allow(clippy::x)] b: u8",
+        "#[cfg_attr(p, allow(unused), allow(clippy::y))] c: u8", "#[expect(unused_mut)] let mut a",
+        "#[allow(clippy::x)] let ref b", "#[cfg_attr(p, expect(unused), allow(clippy::y))] let c"},
+       2},
       {"#[expect(x)] trait T { #![expect(y)] #[expect(z)] fn f(&self); }",
        {"#[expect(x)]", "#![expect(y)]", "#[expect(z)]"},
        3},

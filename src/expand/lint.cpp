@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "src/token/base.h"
+
 namespace cm::expand {
 namespace {
 
@@ -38,25 +40,48 @@ bool is_word(const token::TokenTreeRef& tree, Str word) {
   return tree.is_ident() && tree.entry().flags == 0 && tree.text() == word;
 }
 
+// The lint list of an `expect(..)` names a tool's lint (`clippy::x`): a
+// top-level identifier followed by `::`.
+bool names_tool_lint(const token::TokenStream& lints) {
+  bool after_ident = false;
+  bool after_colon = false;
+  for (token::TokenTreeRef tree : lints) {
+    bool colon = tree.is_punct() && tree.entry().ch == ':';
+    if (colon && after_colon) return true;
+    after_colon = colon && after_ident && tree.entry().flags != 0;
+    after_ident = tree.is_ident();
+  }
+  return false;
+}
+
+bool wanted(Expectations which, const token::TokenStream& lints) {
+  return which == Expectations::All || names_tool_lint(lints);
+}
+
 // The arguments of a `cfg_attr` with each `expect` among its attributes
-// written `allow`, into `out`; the `cfg_attr`s among them are rewritten the
-// same way. Returns whether it wrote one.
-bool allow_in_cfg_attr(const token::TokenStream& args, token::TokenSink& out) {
+// that `which` takes written `allow`, into `out`; the `cfg_attr`s among them
+// are rewritten the same way. Returns whether it wrote one.
+bool allow_in_cfg_attr(const token::TokenStream& args, Expectations which, token::TokenSink& out) {
+  Vec<token::TokenTreeRef> trees;
+  for (token::TokenTreeRef tree : args) trees.push_back(tree);
   bool changed = false;
   // After a top-level comma: the next token begins an attribute.
   bool attribute_start = false;
-  bool after_cfg_attr = false;
-  for (token::TokenTreeRef tree : args) {
-    bool nested_args =
-        after_cfg_attr && tree.is_group() && tree.delimiter() == Delimiter::Parenthesis;
-    after_cfg_attr = attribute_start && is_word(tree, "cfg_attr");
-    if (attribute_start && is_word(tree, "expect")) {
+  for (size_t i = 0; i < trees.size(); ++i) {
+    const token::TokenTreeRef& tree = trees[i];
+    const token::TokenTreeRef* next = i + 1 < trees.size() ? &trees[i + 1] : nullptr;
+    bool next_is_list =
+        next != nullptr && next->is_group() && next->delimiter() == Delimiter::Parenthesis;
+    if (attribute_start && next_is_list && is_word(tree, "expect") &&
+        wanted(which, next->stream())) {
       out.push_ident("allow", tree.span());
       changed = true;
-    } else if (nested_args) {
-      out.open(Delimiter::Parenthesis, tree.span());
-      changed = allow_in_cfg_attr(tree.stream(), out) || changed;
-      out.close(tree.close_span());
+    } else if (attribute_start && next_is_list && is_word(tree, "cfg_attr")) {
+      out.append_tree(tree);
+      out.open(Delimiter::Parenthesis, next->span());
+      changed = allow_in_cfg_attr(next->stream(), which, out) || changed;
+      out.close(next->close_span());
+      ++i;
     } else {
       out.append_tree(tree);
     }
@@ -72,18 +97,16 @@ bool is_single_word(const syntax::Path& path, Str word) {
 
 }  // namespace
 
-void expectations_as_allowances(syntax::List<syntax::Attribute>& attrs) {
+void expectations_as_allowances(syntax::List<syntax::Attribute>& attrs, Expectations which) {
   for (syntax::Attribute& attr : attrs) {
+    if (attr.args.kind != syntax::AttrArgs::Kind::Delimited) continue;
     if (is_single_word(attr.path, "expect")) {
-      attr.path.segments[0].ident.text = "allow";
+      if (wanted(which, attr.args.tokens)) attr.path.segments[0].ident.text = "allow";
       continue;
     }
-    if (!is_single_word(attr.path, "cfg_attr") ||
-        attr.args.kind != syntax::AttrArgs::Kind::Delimited) {
-      continue;
-    }
+    if (!is_single_word(attr.path, "cfg_attr")) continue;
     token::TokenSink out;
-    if (allow_in_cfg_attr(attr.args.tokens, out)) attr.args.tokens = out.finish();
+    if (allow_in_cfg_attr(attr.args.tokens, which, out)) attr.args.tokens = out.finish();
   }
 }
 

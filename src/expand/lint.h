@@ -23,7 +23,14 @@ Result<syntax::Attribute> lint_suppress_without_body();
 // and some are already allowed by the rewrite's own attributes: an
 // expectation of the user's would be reported unfulfilled where the native
 // code fulfils it.
-void expectations_as_allowances(syntax::List<syntax::Attribute>& attrs);
+//
+// `OfToolLints` takes only the expectations that name a tool's lint
+// (`clippy::x`): for the binding that moves a parameter into the future,
+// which the compiler's lints (`unused_variables`, `unused_mut`) see as they
+// saw the parameter, and Clippy, which skips generated code, does not.
+enum class Expectations { All, OfToolLints };
+void expectations_as_allowances(syntax::List<syntax::Attribute>& attrs,
+                                Expectations which = Expectations::All);
 
 }  // namespace cm::expand
 

@@ -372,10 +372,21 @@ pub trait Expected: std::fmt::Debug + Sync {
         format!("{:?}", self)
     }
 
-    /// Binds its parameter by reference.
+    /// Binds its parameters by reference.
     #[cfg_attr(not(target_os = "none"), expect(clippy::toplevel_ref_arg))]
-    async fn by_ref(&self, ref text: String) -> usize {
-        text.len()
+    async fn by_ref(
+        &self,
+        ref text: String,
+        #[expect(clippy::toplevel_ref_arg)] ref other: String,
+    ) -> usize {
+        text.len() + other.len()
+    }
+
+    /// Leaves a parameter unused.
+    async fn unused(
+        &self,
+        #[cfg_attr(not(target_os = "none"), expect(unused_variables))] value: u8,
+    ) {
     }
 
     /// Uses a binding named as unused.
