@@ -3,7 +3,8 @@
 //! references are the callback's own, anonymous lifetimes in bounds, type
 //! parameters of the trait in parameters, `self` in paths and format
 //! strings, elided lifetimes in return types, lint attributes on parameters
-//! and inside the item, `ref` bindings, a local named `__self`.
+//! and inside the item, `ref` bindings, a local named `__self`, `self` in
+//! macro invocations that hold `fn`.
 // Every warning is an error here (run-tests also builds with -D warnings;
 // Rust 1.63 runs allow its `where_clauses_object_safety`, which fires on any
 // default method with a `Self: Sync` bound of a trait used as `dyn`).
@@ -332,4 +333,55 @@ fn ref_bindings_and_user_names() {
     assert_eq!(block_on(c.read(1)), 2);
     assert_eq!(block_on(c.bump(4)), 5);
     assert_eq!(block_on(c.names()), 42);
+}
+
+// A macro invocation that holds `fn` names the receiver outside the function
+// items among its tokens: a function pointer type is no item, and the `self`
+// of an item is the item's own.
+macro_rules! with_items {
+    ([$($item:item)*] $e:expr) => {{
+        $($item)*
+        $e
+    }};
+}
+
+fn double(x: u8) -> u8 {
+    x * 2
+}
+
+#[corvelmanta]
+pub trait Pointers: Send {
+    fn apply(&self, f: fn(u8) -> u8) -> u8;
+
+    async fn by_mut(&mut self) -> u8 {
+        assert_eq!(self.apply(double as fn(u8) -> u8), 6);
+        with_items!(
+            [
+                struct Local(u8);
+                impl Local {
+                    fn get(&self) -> u8 {
+                        self.0 + 1
+                    }
+                }
+            ]
+            Local(self.apply(double)).get()
+        )
+    }
+
+    async fn boxed(self: Box<Self>) -> Vec<u8> {
+        vec![self.apply(double as fn(u8) -> u8)]
+    }
+}
+
+#[corvelmanta]
+impl Pointers for Byte {
+    fn apply(&self, f: fn(u8) -> u8) -> u8 {
+        f(self.0)
+    }
+}
+
+#[test]
+fn self_beside_fn_in_macros() {
+    assert_eq!(block_on(Byte(3).by_mut()), 7);
+    assert_eq!(block_on(Box::new(Byte(3)).boxed()), [6]);
 }

@@ -414,7 +414,9 @@
 //! Inside the future the receiver is named `__self` in a way
 //! no name of the user's can reach: a local of the body named `__self` is the
 //! user's own. In macro invocations of the body, `self` is renamed too (not
-//! `self::path`, which names the module), and in the format string of the
+//! `self::path`, which names the module, nor the `self` of a function item
+//! among the macro's tokens, `fn name(&self) { .. }`, which is that
+//! function's own), and in the format string of the
 //! standard library's formatting macros (`format!`, `print!`, `println!`,
 //! `eprint!`, `eprintln!`, `write!`, `writeln!`, `panic!`, `assert!`,
 //! `assert_eq!`, `assert_ne!`, their `debug_` forms, `unreachable!`, `todo!`,

@@ -26,15 +26,57 @@ bool contains_ident(const TokenStream& tokens, Str word) {
   return false;
 }
 
+// Where the function item that starts at entry `i` of `buffer` ends (one
+// past its body or its `;`), or `i` when entry `i` does not start one: a
+// `fn` followed by a name. Its `self` and `Self` are its own, and a macro's
+// tokens can hold one (`m! { fn get(&self) -> u8 { self.0 } }`); a `fn` that
+// no name follows is a function pointer type (`f as fn(u8) -> u8`).
+uint32_t fn_item_end(const token::TokenBuffer& buffer, uint32_t i, uint32_t end) {
+  const TokenEntry& e = buffer.entries[i];
+  if (e.kind != TokenKind::Ident || e.flags != 0 || buffer.text_of(e) != "fn" || i + 1 >= end ||
+      buffer.entries[i + 1].kind != TokenKind::Ident) {
+    return i;
+  }
+  uint32_t j = i + 2;
+  while (j < end) {
+    const TokenEntry& t = buffer.entries[j];
+    if (t.kind == TokenKind::Open) {
+      if (static_cast<token::Delimiter>(t.flags) == token::Delimiter::Brace) return t.a + 1;
+      j = t.a + 1;
+      continue;
+    }
+    if (t.kind == TokenKind::Punct && t.ch == ';') return j + 1;
+    if (t.kind == TokenKind::Close) return j;  // the group around the item ends
+    ++j;
+  }
+  return end;
+}
+
+// Whether a non-raw identifier `word` occurs in the tokens outside the
+// function items they hold.
+bool contains_ident_outside_fn_items(const TokenStream& tokens, Str word) {
+  const token::TokenBuffer& buffer = tokens.buffer();
+  for (uint32_t i = tokens.begin_index(); i < tokens.end_index(); ++i) {
+    uint32_t item_end = fn_item_end(buffer, i, tokens.end_index());
+    if (item_end != i) {
+      i = item_end - 1;
+      continue;
+    }
+    const TokenEntry& e = buffer.entries[i];
+    if (e.kind == TokenKind::Ident && e.flags == 0 && buffer.text_of(e) == word) return true;
+  }
+  return false;
+}
+
 bool first_segment_is_self(const syntax::Path& path) {
   return !path.segments.empty() && path.segments[0].ident.is("Self");
 }
 
 }  // namespace
 
-bool has_self_in_token_stream(const TokenStream& tokens) { return contains_ident(tokens, "Self"); }
-
-bool contains_fn(const TokenStream& tokens) { return contains_ident(tokens, "fn"); }
+bool has_self_in_token_stream(const TokenStream& tokens) {
+  return contains_ident_outside_fn_items(tokens, "Self");
+}
 
 bool has_self_in_sig(Signature& sig) {
   HasSelf visitor;
@@ -74,7 +116,7 @@ void HasSelf::visit_receiver(syntax::Receiver&) { found = true; }
 void HasSelf::visit_item(syntax::Item&) {}
 
 void HasSelf::visit_macro(syntax::Macro& node) {
-  if (!contains_fn(node.tokens) && has_self_in_token_stream(node.tokens)) found = true;
+  if (has_self_in_token_stream(node.tokens)) found = true;
 }
 
 void HasMutPat::visit_pat_ident(syntax::PatIdent& node) {
@@ -114,7 +156,6 @@ void ReplaceSelf::visit_item(syntax::Item& item) {
 }
 
 void ReplaceSelf::visit_macro(syntax::Macro& mac) {
-  if (contains_fn(mac.tokens)) return;
   TokenStream tokens = mac.tokens;
   if (visit_token_stream(tokens)) mac.tokens = tokens;
   name_self_in_format_string(mac);
@@ -136,8 +177,12 @@ void ReplaceSelf::visit_token_stream_impl(const TokenStream& tokens, bool& modif
   // with their delimiters and spans, and everything between them is visited
   // in the same loop.
   const token::TokenBuffer& buffer = tokens.buffer();
+  // The entries of a function item in the tokens are copied as they are.
+  uint32_t item_end = tokens.begin_index();
   for (uint32_t i = tokens.begin_index(); i < tokens.end_index(); ++i) {
     const TokenEntry& e = buffer.entries[i];
+    if (i >= item_end) item_end = fn_item_end(buffer, i, tokens.end_index());
+    bool in_fn_item = i < item_end;
     switch (e.kind) {
       case TokenKind::Ident: {
         Ident ident{buffer.text_of(e), e.span, e.flags != 0};
@@ -148,7 +193,9 @@ void ReplaceSelf::visit_token_stream_impl(const TokenStream& tokens, bool& modif
                                      buffer.entries[i + 1].flags != 0 &&
                                      buffer.entries[i + 2].kind == TokenKind::Punct &&
                                      buffer.entries[i + 2].ch == ':';
-        if (!before_path_separator && prepend_underscore_to_self(ident)) modified = true;
+        if (!in_fn_item && !before_path_separator && prepend_underscore_to_self(ident)) {
+          modified = true;
+        }
         out.push(ident);
         break;
       }

@@ -3,10 +3,11 @@
 //
 // has_self_in_sig / has_self_in_block: does the signature or the body use
 // the receiver or the type `Self` (nested items do not count; a macro
-// invocation counts when its tokens hold `Self` and no `fn`). mut_pat: the
-// `mut` of the last mutable binding in a pattern. ReplaceSelf: renames the
-// `self` of one-segment paths and of macro tokens (unless they hold `fn`;
-// a `self` before `::` is a path and stays) to `__self`, each located at the
+// invocation counts when its tokens hold `Self` outside the function items
+// among them, `fn NAME .. { .. }`). mut_pat: the `mut` of the last mutable
+// binding in a pattern. ReplaceSelf: renames the `self` of one-segment paths
+// and of macro tokens (but those of function items among the tokens; a
+// `self` before `::` is a path and stays) to `__self`, each located at the
 // `self` it replaces and resolved at the macro's own site, so that no name of
 // the user's meets it; in the format string of the standard formatting
 // macros, `{self}` and `{self:..}` name it as an argument of the macro.
@@ -30,10 +31,9 @@ bool has_self_in_sig(Signature& sig);
 bool has_self_in_block(Block& block);
 Optional<Ident> mut_pat(Pat& pat);
 
-// Whether the identifier `Self` (or `fn`) occurs in the tokens, at any
-// depth of groups.
+// Whether the identifier `Self` occurs in the tokens, at any depth of
+// groups, outside the function items they hold.
 bool has_self_in_token_stream(const TokenStream& tokens);
-bool contains_fn(const TokenStream& tokens);
 
 // `__self` located at `self_token` and resolved at the mixed site: the name
 // the receiver has inside the future.

@@ -24,7 +24,8 @@ constexpr BoolCase kSignatures[] = {
     {"fn f(x: <Self as Tr>::Item)", true},
     {"fn f(x: u8) -> u8", false},
     {"fn f(x: m!(Self))", true},
-    {"fn f(x: m!(fn() -> Self))", false},
+    {"fn f(x: m!(fn g() -> Self))", false},
+    {"fn f(x: m!(fn() -> Self))", true},
 };
 
 TEST(HasSelf, InSignature) {
@@ -53,7 +54,10 @@ constexpr BoolCase kBlocks[] = {
     {"{ Self { a: 1 } }", false},
     {"{ let Self { a } = x; }", false},
     {"{ let Self(a) = x; }", false},
-    {"{ m!(Self fn) }", false},
+    {"{ m!(fn g() -> Self { Self::new() }) }", false},
+    {"{ m!(fn g<T>(x: T) where T: Into<Self>; y) }", false},
+    {"{ m!(fn g(); Self) }", true},
+    {"{ m!(Self fn) }", true},
     {"{ m!([(Self)]) }", true},
     {"{ m!(self) }", false},
 };
@@ -115,12 +119,18 @@ constexpr RenameCase kRenames[] = {
     {"{ f::<Vec<self::T>>(self) }", "{ f::<Vec<self::T>>(__self) }"},
     {"{ assert!(self.ok) }", "{ assert!(__self.ok) }"},
     {"{ vec![self.a, (self.b)] }", "{ vec![__self.a, (__self.b)] }"},
-    {"{ m!(fn f(self) {}, self) }", "{ m!(fn f(self) {}, self) }"},
+    {"{ m!(fn f(self) {}, self) }", "{ m!(fn f(self) {}, __self) }"},
+    {"{ m!(x, fn f(&self) -> u8; self) }", "{ m!(x, fn f(&self) -> u8; __self) }"},
+    {"{ assert!(self.apply(f as fn(u8) -> u8)) }", "{ assert!(__self.apply(f as fn(u8) -> u8)) }"},
+    {"{ m!([fn f(self)], self) }", "{ m!([fn f(self)], __self) }"},
     {"{ fn g(&self) { self.x } }", "{ fn g(&self) { self.x } }"},
     {"{ impl S { fn g(self) {} } }", "{ impl S { fn g(self) {} } }"},
     {"{ use self::x; }", "{ use self::x; }"},
     {"{ macro_rules! m { () => { self.x } } }", "{ macro_rules! m { () => { __self.x } } }"},
-    {"{ macro_rules! m { () => { fn f(self) {} } } }", "{ macro_rules! m { () => { fn f(self) {} } } }"},
+    {"{ macro_rules! m { () => { fn f(self) {} } } }",
+     "{ macro_rules! m { () => { fn f(self) {} } } }"},
+    {"{ macro_rules! m { () => { fn f(self) {} self.x } } }",
+     "{ macro_rules! m { () => { fn f(self) {} __self.x } } }"},
     {"{ S { a: self.a, ..self } }", "{ S { a: __self.a, ..__self } }"},
     {"{ async move { self.f().await } }", "{ async move { __self.f().await } }"},
 };
@@ -172,19 +182,18 @@ TEST(ReplaceSelf, LeavesUnchangedMacroStreamsAlone) {
   EXPECT_EQ(after.begin_index(), before.begin_index());
 }
 
-TEST(TokenScanners, FindIdentifiersAtAnyDepth) {
+TEST(TokenScanners, FindSelfAtAnyDepthOutsideFunctionItems) {
   struct Case {
     const char* tokens;
     bool self_found;
-    bool fn_found;
   };
-  for (const Case& c : {Case{"Self", true, false}, Case{"a (b [{ Self }])", true, false},
-                        Case{"self Fn", false, false}, Case{"x { fn }", false, true},
-                        Case{"", false, false}}) {
+  for (const Case& c : {Case{"Self", true}, Case{"a (b [{ Self }])", true}, Case{"self Fn", false},
+                        Case{"x { fn g() -> Self { Self } }", false}, Case{"fn(Self)", true},
+                        Case{"fn g(); Self", true}, Case{"(fn g() -> Self) Self", true},
+                        Case{"fn g", false}, Case{"", false}}) {
     SCOPED_TRACE(c.tokens);
     testing::Lexed lexed = testing::lex_for_test(c.tokens);
     EXPECT_EQ(has_self_in_token_stream(lexed.tokens), c.self_found);
-    EXPECT_EQ(contains_fn(lexed.tokens), c.fn_found);
   }
 }
 
