@@ -83,12 +83,13 @@ TokenStream binding_attributes(const syntax::List<syntax::Attribute>& attrs) {
 // for a parameter of reference type, which the `async move` block captures
 // as it is. Sets `has_receiver` for the receiver.
 void parameter_statement(syntax::FnArg& arg, size_t index, const token::Host& host,
-                         bool& has_receiver, TokenSink& out) {
+                         bool self_mixed_site, bool& has_receiver, TokenSink& out) {
   Span call_site = Span::call_site();
   if (arg.receiver) {
     const syntax::Receiver& r = *arg.receiver;
-    quote::quote_into(out, call_site, "let $0 $1 = $2;",
-                      {r.mut_token, receiver::renamed_self(r.self_token), r.self_token});
+    quote::quote_into(
+        out, call_site, "let $0 $1 = $2;",
+        {r.mut_token, receiver::renamed_self(r.self_token, self_mixed_site), r.self_token});
     has_receiver = true;
     return;
   }
@@ -123,10 +124,10 @@ void parameter_statement(syntax::FnArg& arg, size_t index, const token::Host& ho
 
 // One statement per parameter, in order, built before anything changes.
 TokenStream parameter_statements(syntax::Signature& sig, const token::Host& host,
-                                 bool& has_receiver) {
+                                 bool self_mixed_site, bool& has_receiver) {
   TokenSink out;
   for (size_t i = 0; i < sig.inputs.size(); ++i) {
-    parameter_statement(sig.inputs[i], i, host, has_receiver, out);
+    parameter_statement(sig.inputs[i], i, host, self_mixed_site, has_receiver, out);
   }
   return out.finish();
 }
@@ -207,9 +208,13 @@ Block* statements_block(syntax::List<Box<Stmt>>& stmts, Shape shape) {
 Status transform_block(Context context, syntax::Signature& sig, Block& body,
                        const token::Host& host) {
   bool has_receiver = false;
-  TokenStream decls = parameter_statements(sig, host, has_receiver);
+  // The receiver's `__self` is hygienic only where the body could meet it
+  // (see receiver.h): its spans then stay the user's.
+  bool self_mixed_site =
+      sig.receiver() != nullptr && receiver::holds_double_underscore_self(syntax::to_tokens(body));
+  TokenStream decls = parameter_statements(sig, host, self_mixed_site, has_receiver);
   if (has_receiver) {
-    receiver::ReplaceSelf replace;
+    receiver::ReplaceSelf replace(self_mixed_site);
     replace.visit_block(body);
   }
   Shape shape;

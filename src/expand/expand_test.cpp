@@ -146,18 +146,54 @@ TEST(TransformBlock, BodyKeepsItsBracesAndBecomesOneStatement) {
   auto& stmt = syntax::cast<syntax::StmtExpr>(*fn.block->stmts[0]);
   EXPECT_FALSE(stmt.semi.has_value());
   EXPECT_EQ(stmt.expr->kind, syntax::ExprKind::Call);
-  // `Box` and the async block are at the body's span; `__self` at `self`.
+  // `Box` and the async block are at the body's span.
   token::TokenStream out = syntax::to_tokens(*fn.block);
   const token::TokenBuffer& b = out.buffer();
   EXPECT_EQ(b.text_of(b.entries[1]), "Box");
   EXPECT_EQ(b.entries[1].span, before.span);
-  for (uint32_t i = out.begin_index(); i < out.end_index(); ++i) {
-    if (b.entries[i].kind == token::TokenKind::Ident && b.text_of(b.entries[i]) == "__self") {
-      // Located at `self`, resolved at the mixed site: no name of the
-      // user's meets it.
-      EXPECT_EQ(f->at(b.entries[i].span), "2:15");
-      EXPECT_TRUE(b.entries[i].span.is_mixed_site());
+}
+
+// The receiver's `__self` is located at the `self` it stands for, and
+// resolved at the mixed site only where the body names a `__self` of its
+// own (in code or in macro tokens), which it must not meet. Elsewhere it is
+// the user's `self` renamed, so that the compiler joins `self.x` into one
+// span of the user's when it reports an error there.
+TEST(TransformBlock, ReceiverIsHygienicOnlyWhereTheBodyNamesItsName) {
+  struct Case {
+    const char* body;
+    bool mixed_site;
+  };
+  for (const Case& c :
+       {Case{"self.0", false}, Case{"m!(self.0)", false},
+        Case{"let __self = 1; self.0 + __self", true}, Case{"m!(__self); self.0", true}}) {
+    SCOPED_TRACE(c.body);
+    std::string text =
+        std::string("impl Tr for S {\n  async fn f(&self) -> u8 { ") + c.body + " }\n}";
+    auto f = testing::fixture(text);
+    std::optional<annotated::Item> item = f->parse(&annotated::parse_annotated_item);
+    ASSERT_TRUE(item.has_value()) << f->error;
+    auto& fn = syntax::cast<syntax::ItemFn>(*item->impl_item->items[0]);
+    ASSERT_TRUE(transform_block(Context::make_impl(*item->impl_item, NameSet()), fn.sig, *fn.block,
+                                f->lexed.map)
+                    .ok());
+    token::TokenStream out = syntax::to_tokens(*fn.block);
+    const token::TokenBuffer& b = out.buffer();
+    // The binding at the receiver, and the use at the body's one `self`
+    // (the body starts at column 29).
+    std::string body = c.body;
+    size_t self_at = body.find("self.");
+    std::string use = "2:" + std::to_string(29 + self_at);
+    std::vector<std::string> renamed;
+    for (uint32_t i = out.begin_index(); i < out.end_index(); ++i) {
+      const token::TokenEntry& e = b.entries[i];
+      if (e.kind != token::TokenKind::Ident || b.text_of(e) != "__self") continue;
+      std::string at = f->at(e.span);
+      if (at == "2:15" || at == use) {
+        EXPECT_EQ(e.span.is_mixed_site(), c.mixed_site) << at;
+        renamed.push_back(at);
+      }
     }
+    EXPECT_EQ(renamed, (std::vector<std::string>{"2:15", use}));
   }
 }
 

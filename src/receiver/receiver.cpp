@@ -127,17 +127,22 @@ void HasMutPat::visit_pat_ident(syntax::PatIdent& node) {
   syntax::walk_pat_ident(*this, node);
 }
 
-Ident renamed_self(const Ident& self_token) {
-  return Ident{"__self", self_token.span.mixed_site_located_at(), false};
+Ident renamed_self(const Ident& self_token, bool mixed_site) {
+  return Ident{"__self", mixed_site ? self_token.span.mixed_site_located_at() : self_token.span,
+               false};
 }
 
-bool prepend_underscore_to_self(Ident& ident) {
+bool prepend_underscore_to_self(Ident& ident, bool mixed_site) {
   if (!ident.is("self")) return false;
-  ident = renamed_self(ident);
+  ident = renamed_self(ident, mixed_site);
   return true;
 }
 
-void ReplaceSelf::visit_ident(Ident& ident) { prepend_underscore_to_self(ident); }
+bool holds_double_underscore_self(const TokenStream& tokens) {
+  return contains_ident(tokens, "__self");
+}
+
+void ReplaceSelf::visit_ident(Ident& ident) { prepend_underscore_to_self(ident, mixed_site_); }
 
 void ReplaceSelf::visit_path(syntax::Path& path) {
   if (path.segments.size() == 1) visit_ident(path.segments[0].ident);
@@ -158,7 +163,7 @@ void ReplaceSelf::visit_item(syntax::Item& item) {
 void ReplaceSelf::visit_macro(syntax::Macro& mac) {
   TokenStream tokens = mac.tokens;
   if (visit_token_stream(tokens)) mac.tokens = tokens;
-  name_self_in_format_string(mac);
+  name_self_in_format_string(mac, mixed_site_);
 }
 
 bool ReplaceSelf::visit_token_stream(TokenStream& tokens) {
@@ -193,7 +198,8 @@ void ReplaceSelf::visit_token_stream_impl(const TokenStream& tokens, bool& modif
                                      buffer.entries[i + 1].flags != 0 &&
                                      buffer.entries[i + 2].kind == TokenKind::Punct &&
                                      buffer.entries[i + 2].ch == ':';
-        if (!in_fn_item && !before_path_separator && prepend_underscore_to_self(ident)) {
+        if (!in_fn_item && !before_path_separator &&
+            prepend_underscore_to_self(ident, mixed_site_)) {
           modified = true;
         }
         out.push(ident);
@@ -341,7 +347,7 @@ void sort_edits(Vec<Edit>& edits, Key key) {
 }
 
 // The stream with the edits made; they are few, and sorted by index.
-TokenStream apply(const TokenStream& tokens, FormatEdits& edits) {
+TokenStream apply(const TokenStream& tokens, FormatEdits& edits, bool mixed_site) {
   sort_edits(edits.literals, [](const auto& edit) { return edit.index; });
   sort_edits(edits.arguments, [](const auto& edit) { return edit.insert_before; });
   const token::TokenBuffer& buffer = tokens.buffer();
@@ -355,7 +361,7 @@ TokenStream apply(const TokenStream& tokens, FormatEdits& edits) {
       if (arg.comma) out.push_punct(',', token::Spacing::Alone, arg.span);
       out.push_ident("__self", arg.span);
       out.push_punct('=', token::Spacing::Alone, arg.span);
-      out.push(renamed_self(Ident{"self", arg.span, false}));
+      out.push(renamed_self(Ident{"self", arg.span, false}, mixed_site));
     }
     if (i == tokens.end_index()) break;
     const TokenEntry& e = buffer.entries[i];
@@ -387,7 +393,7 @@ TokenStream apply(const TokenStream& tokens, FormatEdits& edits) {
 
 }  // namespace
 
-bool name_self_in_format_string(syntax::Macro& mac) {
+bool name_self_in_format_string(syntax::Macro& mac, bool mixed_site) {
   const TokenStream& tokens = mac.tokens;
   const token::TokenBuffer& buffer = tokens.buffer();
   FormatEdits edits;
@@ -411,7 +417,7 @@ bool name_self_in_format_string(syntax::Macro& mac) {
     if (nested >= 0) format_call_edits(tokens, i + 3, group.a, nested, edits);
   }
   if (edits.literals.empty()) return false;
-  mac.tokens = apply(tokens, edits);
+  mac.tokens = apply(tokens, edits, mixed_site);
   return true;
 }
 

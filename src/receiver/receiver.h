@@ -8,9 +8,15 @@
 // binding in a pattern. ReplaceSelf: renames the `self` of one-segment paths
 // and of macro tokens (but those of function items among the tokens; a
 // `self` before `::` is a path and stays) to `__self`, each located at the
-// `self` it replaces and resolved at the macro's own site, so that no name of
-// the user's meets it; in the format string of the standard formatting
+// `self` it replaces; in the format string of the standard formatting
 // macros, `{self}` and `{self:..}` name it as an argument of the macro.
+//
+// Where the body holds a `__self` of the user's, the renamed `__self` is
+// resolved at the macro's own (mixed) site, so that the user's name and the
+// receiver's do not meet. Elsewhere it keeps the span of `self` as it is: the
+// compiler joins the spans of an expression such as `self.x` only when its
+// tokens share one hygiene context, and would otherwise report its errors at
+// `self` alone, as macro output, with suggestions placed inside it.
 #ifndef CORVELMANTA_RECEIVER_RECEIVER_H_
 #define CORVELMANTA_RECEIVER_RECEIVER_H_
 
@@ -35,13 +41,17 @@ Optional<Ident> mut_pat(Pat& pat);
 // groups, outside the function items they hold.
 bool has_self_in_token_stream(const TokenStream& tokens);
 
-// `__self` located at `self_token` and resolved at the mixed site: the name
-// the receiver has inside the future.
-Ident renamed_self(const Ident& self_token);
+// `__self` located at `self_token`, resolved at the mixed site when
+// `mixed_site` is set: the name the receiver has inside the future.
+Ident renamed_self(const Ident& self_token, bool mixed_site);
 
-// Replaces the identifier `self` by renamed_self(self). Returns whether it
-// did.
-bool prepend_underscore_to_self(Ident& ident);
+// Replaces the identifier `self` by renamed_self(self, mixed_site). Returns
+// whether it did.
+bool prepend_underscore_to_self(Ident& ident, bool mixed_site);
+
+// Whether the identifier `__self` occurs in the tokens, at any depth: a
+// body that names it needs the mixed-site `__self`.
+bool holds_double_underscore_self(const TokenStream& tokens);
 
 // Finds the receiver or `Self`. Walks a signature or a block; stops at
 // receivers, nested items and macro invocations.
@@ -65,9 +75,12 @@ class HasMutPat final : public syntax::VisitorMut {
   void visit_pat_ident(syntax::PatIdent& node) override;
 };
 
-// Renames `self` to `__self` in a body, in place.
+// Renames `self` to `__self` in a body, in place, each resolved at the
+// mixed site when `mixed_site` is set.
 class ReplaceSelf final : public syntax::VisitorMut {
  public:
+  explicit ReplaceSelf(bool mixed_site) : mixed_site_(mixed_site) {}
+
   void visit_ident(Ident& ident) override;
   void visit_path(syntax::Path& path) override;
   void visit_item(syntax::Item& item) override;
@@ -80,6 +93,9 @@ class ReplaceSelf final : public syntax::VisitorMut {
   // Appends the trees of `tokens` to `out`, every `self` renamed, and sets
   // `modified` when one was.
   void visit_token_stream_impl(const TokenStream& tokens, bool& modified, TokenSink& out);
+
+ private:
+  bool mixed_site_;
 };
 
 // In the invocation of a standard formatting macro (`format!`, `println!`,
@@ -87,7 +103,7 @@ class ReplaceSelf final : public syntax::VisitorMut {
 // renames `{self}` and `{self:SPEC}` in the format string to `{__self}` and
 // adds the argument `__self = __self` (the receiver's name in the future).
 // Returns whether it changed the tokens.
-bool name_self_in_format_string(syntax::Macro& mac);
+bool name_self_in_format_string(syntax::Macro& mac, bool mixed_site);
 
 }  // namespace cm::receiver
 

@@ -141,29 +141,37 @@ TEST(ReplaceSelf, RenamesSelfInBodies) {
     auto f = testing::fixture(c.block);
     std::optional<syntax::Block> block = f->parse(&syntax::parse_block);
     ASSERT_TRUE(block.has_value()) << f->error;
-    ReplaceSelf replace;
+    ReplaceSelf replace(true);
     replace.visit_block(*block);
     EXPECT_EQ(testing::token_texts(syntax::to_tokens(*block)), testing::canonical(c.expected));
   }
 }
 
-// Each `__self` keeps the span of the `self` it replaces, in paths and in
-// macro tokens alike.
+// Each `__self` keeps the span of the `self` it replaces, in paths, in macro
+// tokens and in the argument a format string gains; it resolves at the mixed
+// site only when asked to.
 TEST(ReplaceSelf, KeepsTheSpanOfSelf) {
-  auto f = testing::fixture("{ self.a; m!(x, [self]); }");
-  std::optional<syntax::Block> block = f->parse(&syntax::parse_block);
-  ASSERT_TRUE(block.has_value()) << f->error;
-  ReplaceSelf replace;
-  replace.visit_block(*block);
-  token::TokenStream out = syntax::to_tokens(*block);
-  std::vector<std::string> at;
-  for (uint32_t i = out.begin_index(); i < out.end_index(); ++i) {
-    const token::TokenEntry& e = out.buffer().entries[i];
-    if (e.kind == token::TokenKind::Ident && out.buffer().text_of(e) == "__self") {
-      at.push_back(f->at(e.span));
+  for (bool mixed_site : {true, false}) {
+    SCOPED_TRACE(mixed_site);
+    auto f = testing::fixture("{ self.a; m!(x, [self]); println!(\"{self}\"); }");
+    std::optional<syntax::Block> block = f->parse(&syntax::parse_block);
+    ASSERT_TRUE(block.has_value()) << f->error;
+    ReplaceSelf replace(mixed_site);
+    replace.visit_block(*block);
+    token::TokenStream out = syntax::to_tokens(*block);
+    std::vector<std::string> at;
+    std::vector<bool> mixed;
+    for (uint32_t i = out.begin_index(); i < out.end_index(); ++i) {
+      const token::TokenEntry& e = out.buffer().entries[i];
+      bool is_value = i + 1 == out.end_index() || out.buffer().entries[i + 1].ch != '=';
+      if (e.kind == token::TokenKind::Ident && out.buffer().text_of(e) == "__self" && is_value) {
+        at.push_back(f->at(e.span));
+        mixed.push_back(e.span.is_mixed_site());
+      }
     }
+    EXPECT_EQ(at, (std::vector<std::string>{"1:3", "1:18", "1:35"}));
+    EXPECT_EQ(mixed, std::vector<bool>(3, mixed_site));
   }
-  EXPECT_EQ(at, (std::vector<std::string>{"1:3", "1:18"}));
 }
 
 // A macro with nothing to rename keeps its token stream, so its tokens
@@ -175,7 +183,7 @@ TEST(ReplaceSelf, LeavesUnchangedMacroStreamsAlone) {
   auto* stmt = syntax::dyn_cast<syntax::StmtMacro>(block->stmts[0].get());
   ASSERT_NE(stmt, nullptr);
   token::TokenStream before = stmt->mac.tokens;
-  ReplaceSelf replace;
+  ReplaceSelf replace(true);
   replace.visit_block(*block);
   const token::TokenStream& after = stmt->mac.tokens;
   EXPECT_EQ(&after.buffer(), &before.buffer());
