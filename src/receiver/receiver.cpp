@@ -272,8 +272,9 @@ bool is_named_argument(const syntax::Expr& arg, Str name) {
 }
 
 // The changes that make the format strings of a stream name the receiver:
-// a literal's new text, and where `, __self = __self` goes (before the
-// entry at `insert_before`, the end of the macro's arguments).
+// where `, self = __self` goes (before the entry at `insert_before`, the end
+// of the macro's arguments), or, beside a named argument `__self` already
+// there, a literal's new text.
 struct FormatEdits {
   struct Literal {
     uint32_t index;
@@ -328,11 +329,17 @@ void format_call_edits(const TokenStream& tokens, uint32_t begin, uint32_t end, 
   }
   Text renamed;
   if (!rename_self_arguments(lit->lit.text, renamed)) return;
-  edits.literals.push_back({starts[index], std::move(renamed)});
   for (size_t i = static_cast<size_t>(index) + 1; i < args.size(); ++i) {
-    // A named argument of that name is already there (`self = x`, renamed).
-    if (is_named_argument(*args[i], "__self")) return;
+    // A named argument `self = x` of the user's, renamed `__self = x` with
+    // the macro's tokens: the string names it `__self` too.
+    if (is_named_argument(*args[i], "__self")) {
+      edits.literals.push_back({starts[index], std::move(renamed)});
+      return;
+    }
   }
+  // Otherwise the string stays as written, so that the compiler can point
+  // into it (at `{self:?}` when the receiver is not `Debug`, say), and
+  // `self = __self` names the receiver for it.
   edits.arguments.push_back({end, !trailing_comma, lit->lit.span});
 }
 
@@ -359,7 +366,7 @@ TokenStream apply(const TokenStream& tokens, FormatEdits& edits, bool mixed_site
            edits.arguments[next_argument].insert_before == i) {
       const FormatEdits::Argument& arg = edits.arguments[next_argument++];
       if (arg.comma) out.push_punct(',', token::Spacing::Alone, arg.span);
-      out.push_ident("__self", arg.span);
+      out.push_ident("self", arg.span);
       out.push_punct('=', token::Spacing::Alone, arg.span);
       out.push(renamed_self(Ident{"self", arg.span, false}, mixed_site));
     }
@@ -416,7 +423,7 @@ bool name_self_in_format_string(syntax::Macro& mac, bool mixed_site) {
     int nested = format_string_index(path);
     if (nested >= 0) format_call_edits(tokens, i + 3, group.a, nested, edits);
   }
-  if (edits.literals.empty()) return false;
+  if (edits.literals.empty() && edits.arguments.empty()) return false;
   mac.tokens = apply(tokens, edits, mixed_site);
   return true;
 }

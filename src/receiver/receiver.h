@@ -9,7 +9,8 @@
 // and of macro tokens (but those of function items among the tokens; a
 // `self` before `::` is a path and stays) to `__self`, each located at the
 // `self` it replaces; in the format string of the standard formatting
-// macros, `{self}` and `{self:..}` name it as an argument of the macro.
+// macros, `{self}` and `{self:..}` stay and an argument `self = __self` of
+// the macro names it.
 //
 // Where the body holds a `__self` of the user's, the renamed `__self` is
 // resolved at the macro's own (mixed) site, so that the user's name and the
@@ -100,9 +101,11 @@ class ReplaceSelf final : public syntax::VisitorMut {
 
 // In the invocation of a standard formatting macro (`format!`, `println!`,
 // `write!`, `assert!`, `panic!`, ... by the last segment of its path),
-// renames `{self}` and `{self:SPEC}` in the format string to `{__self}` and
-// adds the argument `__self = __self` (the receiver's name in the future).
-// Returns whether it changed the tokens.
+// where the format string holds `{self}` or `{self:SPEC}`, adds the argument
+// `self = __self` (the receiver's name in the future) and leaves the string
+// as written, which the compiler then points into; beside a named argument
+// `__self = ..` (the user's `self = ..`, renamed) it renames them
+// `{__self}` instead. Returns whether it changed the tokens.
 bool name_self_in_format_string(syntax::Macro& mac, bool mixed_site);
 
 }  // namespace cm::receiver

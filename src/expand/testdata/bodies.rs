@@ -39,7 +39,9 @@ impl Tr for S {
 }
 
 // `self` in the format string of the standard formatting macros names the
-// receiver; other macros and other strings are left as they are.
+// receiver through an argument `self = __self`, the string as written; a
+// named argument `self = ..` of the user's (renamed) renames the string's
+// `self` with it. Other macros and other strings are left as they are.
 #[corvelmanta]
 impl Tr for S {
     async fn formats(&mut self) {
@@ -50,6 +52,7 @@ impl Tr for S {
         assert!(ok, "{self}");
         assert_eq!(a, "{self}", "{self:?}");
         std::panic!("{self}", __self = x);
+        eprintln!("{self:?}", self = other);
         log::info!("{self}");
         g("{self}");
         vec![format!("{self}"), format!("{}", format!("{self:?}"))];
