@@ -136,9 +136,25 @@ TokenStream parameter_statements(syntax::Signature& sig, const token::Host& host
 enum class Shape {
   NoReturn,         // let () = { STMTS };
   Return,           // let __ret: RET = { STMTS }; with the `None::<RET>` guard first
-  ImplTraitReturn,  // DECLS { STMTS }
+  ImplTraitReturn,  // DECLS { STMTS }, for a return type naming an `impl Trait`
   Bare,             // STMTS, for a function without parameters
 };
+
+// Finds an `impl Trait` anywhere in a type.
+class HasImplTrait final : public syntax::VisitorMut {
+ public:
+  bool found = false;
+  void visit_type_impl_trait(syntax::TypeImplTrait&) override { found = true; }
+};
+
+// Whether the body may not spell the return type: it names an `impl Trait`
+// (`-> impl Display`, which only a signature may hold, in the future's
+// `Output`) or, in an impl, an associated type defined as one.
+bool return_type_is_opaque(Context context, syntax::Type& ty) {
+  HasImplTrait visitor;
+  visitor.visit_type(ty);
+  return visitor.found || contains_associated_type_impl_trait(context, ty);
+}
 
 // `Box::pin(async move { .. })` around the parameter statements, with an
 // empty block where the user's statements go: they are moved into the
@@ -149,7 +165,7 @@ TokenStream body_template(Context context, const syntax::Signature& sig, const T
     shape = Shape::NoReturn;
     return quote::quote(body_span, "Box::pin(async move { $0 let () = {}; })", {decls});
   }
-  if (contains_associated_type_impl_trait(context, *sig.output.ty)) {
+  if (return_type_is_opaque(context, *sig.output.ty)) {
     if (sig.inputs.empty()) {
       shape = Shape::Bare;
       return quote::quote(body_span, "Box::pin(async move {})");

@@ -1,9 +1,9 @@
 //! Syntax newer than the oldest Rust the macro supports (1.63), around and
 //! inside `async fn`: generic associated types and let-else (Rust 1.65),
-//! `impl Trait` in trait return types (1.75), C string literals (1.77),
-//! inline consts (1.79), `#[expect]` on parameters (1.81), `&raw const`
-//! (1.82) and async closures (1.85). The rest of the suite builds with Rust
-//! 1.63; this file needs 1.85.
+//! `impl Trait` in trait return types and in a future's output (1.75), C
+//! string literals (1.77), inline consts (1.79), `#[expect]` on parameters
+//! (1.81), `&raw const` (1.82) and async closures (1.85). The rest of the
+//! suite builds with Rust 1.63; this file needs 1.85.
 
 #[path = "../common/mod.rs"]
 mod common;
@@ -59,6 +59,15 @@ pub trait Lender: Sync {
         out.push(extra);
         out
     }
+
+    // `impl Trait` in the future's output (1.75), with a default body and
+    // without: the body does not spell the return type.
+    async fn label(&self) -> impl std::fmt::Display {
+        yield_now().await;
+        "lender"
+    }
+
+    async fn shown(&self, n: u32) -> impl std::fmt::Display;
 }
 
 pub struct Words(Vec<String>);
@@ -81,6 +90,11 @@ impl Lender for Words {
         };
         cr"words"
     }
+
+    async fn shown(&self, n: u32) -> impl std::fmt::Display {
+        yield_now().await;
+        n + 1
+    }
 }
 
 #[test]
@@ -95,6 +109,8 @@ fn newer_syntax_in_and_around_async_fns() {
     assert_eq!(block_on(Words(Vec::new()).name()), c"empty");
     assert_eq!(block_on(words.doubled(vec![1, 2])), [2, 4, 2]);
     assert_eq!(block_on(words.doubled(Vec::new())), [3]);
+    assert_eq!(block_on(words.label()).to_string(), "lender");
+    assert_eq!(block_on(words.shown(1)).to_string(), "2");
 }
 
 // `#[expect(..)]` on a parameter (Rust 1.81) is met where the lint fires:
