@@ -127,7 +127,7 @@ fn main() {
     let rustc_version = start_rustc_version();
 
     let jobs = job_count();
-    let unity_sources = match write_unity_sources(&obj_dir, &engine.sources, jobs) {
+    let unity_sources = match write_unity_sources(&root, &obj_dir, &engine.sources, jobs) {
         Ok(files) => files,
         Err(err) => fail(&format!(
             "cannot write the engine's sources to {}: {}",
@@ -269,21 +269,28 @@ fn link_tool(root: &Path, archive: &Path, text_sources: &[PathBuf]) {
 /// share of the sources: parsing the standard headers and instantiating the
 /// syntax tree's templates once per unit instead of once per source is most
 /// of a cold build's time. One unit per job, at most `MAX_UNITS`, each
-/// getting sources of about the same weight of code (`code_weight`). A unit
-/// file is rewritten only when its list changes, so that an unchanged unit
-/// stays up to date.
+/// getting sources of about the same cost (`source_weight`). A unit file is
+/// rewritten only when its list changes, so that an unchanged unit stays up
+/// to date.
 ///
-/// A unit parses about 0.42 G instructions of headers before its first
-/// line, and the largest sources compile in about 1.8 G on their own, so
-/// more units than this shorten nothing: at 15 jobs the largest of the 15
-/// units takes 1.9 G and all of them 25 G, against 3.1 G and 21 G for 8
-/// (gcc 12, the flags above).
+/// A unit parses about 0.4 G instructions of headers before its first line,
+/// and the largest sources compile in about 1.6 G on their own, so more
+/// units than this shorten nothing: at 15 jobs the largest of the 15 units
+/// takes 1.6 G (gcc 12, the flags above).
 const MAX_UNITS: usize = 16;
 
 /// `sources` must be sorted.
-fn write_unity_sources(dir: &Path, sources: &[PathBuf], jobs: usize) -> io::Result<Vec<PathBuf>> {
+fn write_unity_sources(
+    root: &Path,
+    dir: &Path,
+    sources: &[PathBuf],
+    jobs: usize,
+) -> io::Result<Vec<PathBuf>> {
     let count = jobs.min(MAX_UNITS).min(sources.len()).max(1);
-    let source_weights: Vec<u64> = sources.iter().map(|source| code_weight(source)).collect();
+    let source_weights: Vec<u64> = sources
+        .iter()
+        .map(|source| source_weight(root, source))
+        .collect();
     // The heaviest first, equal weights in path order, each to the group that
     // is lightest so far (the first of equals). Written out rather than
     // sorted: the standard sorts are the largest code of this script, which
@@ -322,11 +329,68 @@ fn write_unity_sources(dir: &Path, sources: &[PathBuf], jobs: usize) -> io::Resu
     Ok(files)
 }
 
-/// How much code a source holds, as a measure of what it costs to compile:
-/// its `;` and `{` outside `//` comments. The sources are heavily and
-/// unevenly commented, and comments cost the compiler nothing: by this
-/// measure the largest unit of 2 jobs is 8.5 G instructions instead of 8.9 G
-/// by bytes, of 15 jobs 1.9 G instead of 2.0 G (8 jobs: 3.1 G against 3.0 G).
+/// What each source costs to compile beyond the headers it includes, in
+/// millions of instructions (gcc 12, the flags above), as
+/// `bench/source_costs` measures and prints it. Compile costs follow no
+/// simple measure of the code (the calls, the statements, the bytes
+/// without comments each miss by a quarter on some sources), and units of
+/// even cost are what a parallel build waits on: by these figures the
+/// larger unit of 2 jobs compiles in 7.45 G instructions instead of 8.11 G,
+/// the largest of 8 in 2.42 G instead of 2.66 G. A source that is not
+/// listed (a new one) weighs by its code (`code_weight`); a table that has
+/// aged only balances less well.
+const SOURCE_COSTS: &[(&str, u64)] = &[
+    ("src/annotated/item.cpp", 120),
+    ("src/args/args.cpp", 366),
+    ("src/bound/bound.cpp", 81),
+    ("src/entry/compile_error.cpp", 106),
+    ("src/entry/engine.cpp", 188),
+    ("src/entry/entry.cpp", 195),
+    ("src/entry/wire_codec.cpp", 611),
+    ("src/expand/block.cpp", 378),
+    ("src/expand/context.cpp", 155),
+    ("src/expand/expand.cpp", 1093),
+    ("src/expand/groups.cpp", 87),
+    ("src/expand/lint.cpp", 256),
+    ("src/expand/sig.cpp", 802),
+    ("src/lifetime/lifetime.cpp", 285),
+    ("src/quote/quote.cpp", 128),
+    ("src/receiver/receiver.cpp", 529),
+    ("src/syntax/ast_base.cpp", 52),
+    ("src/syntax/cursor.cpp", 465),
+    ("src/syntax/parse_expr.cpp", 1135),
+    ("src/syntax/parse_expr_operand.cpp", 1115),
+    ("src/syntax/parse_generics.cpp", 673),
+    ("src/syntax/parse_item.cpp", 1207),
+    ("src/syntax/parse_item_data.cpp", 873),
+    ("src/syntax/parse_pat.cpp", 758),
+    ("src/syntax/parse_path.cpp", 456),
+    ("src/syntax/parse_signature.cpp", 496),
+    ("src/syntax/parse_type.cpp", 1199),
+    ("src/syntax/print.cpp", 1186),
+    ("src/syntax/visit.cpp", 1139),
+    ("src/token/arena.cpp", 118),
+    ("src/token/base.cpp", 114),
+    ("src/token/result.cpp", 49),
+    ("src/token/token.cpp", 442),
+    ("src/token/token_kind.cpp", 99),
+    ("src/verbatim/verbatim.cpp", 96),
+];
+
+/// A source's weight: its measured cost, else its code's.
+fn source_weight(root: &Path, source: &Path) -> u64 {
+    let relative = source.strip_prefix(root).unwrap_or(source);
+    for (path, cost) in SOURCE_COSTS {
+        if relative == Path::new(path) {
+            return *cost;
+        }
+    }
+    // About what each `;` and `{` of the listed sources costs.
+    2 * code_weight(source)
+}
+
+/// How much code a source holds: its `;` and `{` outside `//` comments,
+/// which cost the compiler nothing.
 fn code_weight(source: &Path) -> u64 {
     let text = fs::read(source).unwrap_or_default();
     let mut weight = 0;
