@@ -59,8 +59,10 @@ fn main() {
             err
         )),
     };
-    for file in engine.sources.iter().chain(engine.headers.iter()) {
-        println!("cargo:rerun-if-changed={}", file.display());
+    for files in [&engine.sources, &engine.headers] {
+        for file in files {
+            println!("cargo:rerun-if-changed={}", file.display());
+        }
     }
 
     let compiler = match find_compiler() {
@@ -102,11 +104,18 @@ fn main() {
     } else {
         &["-Og"]
     };
-    let mut flags: Vec<OsString> = ["-std=c++17", "-fPIC", "-fvisibility=hidden"]
-        .iter()
-        .chain(optimisation.iter())
-        .map(OsString::from)
-        .collect();
+    // Loops rather than iterator adaptors here and below: each adaptor's
+    // code is compiled into the script, before anything else of a cold
+    // build.
+    let mut flags: Vec<OsString> = Vec::new();
+    for words in [
+        &["-std=c++17", "-fPIC", "-fvisibility=hidden"][..],
+        optimisation,
+    ] {
+        for word in words {
+            flags.push(OsString::from(word));
+        }
+    }
     let mut include = OsString::from("-I");
     include.push(root.as_os_str());
     flags.push(include);
@@ -135,14 +144,16 @@ fn main() {
             err
         )),
     };
-    let units: Vec<Unit> = unity_sources
-        .iter()
-        .map(|source| Unit::in_dir(&obj_dir, source))
-        .collect();
-    let stale: Vec<&Unit> = units
-        .iter()
-        .filter(|unit| !same_command || !unit.is_up_to_date())
-        .collect();
+    let mut units: Vec<Unit> = Vec::new();
+    for source in &unity_sources {
+        units.push(Unit::in_dir(&obj_dir, source));
+    }
+    let mut stale: Vec<&Unit> = Vec::new();
+    for unit in &units {
+        if !same_command || !unit.is_up_to_date() {
+            stale.push(unit);
+        }
+    }
     let failures = compile_all(&compiler, &flags, &stale);
     if !failures.is_empty() {
         for failure in &failures {
@@ -244,25 +255,26 @@ fn link_tool(root: &Path, archive: &Path, text_sources: &[PathBuf]) {
         return;
     }
     sort_paths(&mut sources);
-    sources.extend(text_sources.iter().cloned());
-    let mut args = vec![
-        String::from("-std=c++17"),
-        String::from("-O1"),
-        format!("-I{}", root.display()),
-        format!(
-            "-DCORVELMANTA_VERSION=\"{}\"",
-            env::var("CARGO_PKG_VERSION").unwrap_or_default()
-        ),
-    ];
+    for source in text_sources {
+        sources.push(source.clone());
+    }
     for source in &sources {
         println!("cargo:rerun-if-changed={}", source.display());
-        args.push(source.display().to_string());
     }
-    args.push(archive.display().to_string());
-    args.push(format!("-l{}", cxx_runtime()));
-    for arg in args {
-        println!("cargo:rustc-link-arg-bins={}", arg);
+    const ARG: &str = "cargo:rustc-link-arg-bins=";
+    println!("{}-std=c++17", ARG);
+    println!("{}-O1", ARG);
+    println!("{}-I{}", ARG, root.display());
+    println!(
+        "{}-DCORVELMANTA_VERSION=\"{}\"",
+        ARG,
+        env::var("CARGO_PKG_VERSION").unwrap_or_default()
+    );
+    for source in &sources {
+        println!("{}{}", ARG, source.display());
     }
+    println!("{}{}", ARG, archive.display());
+    println!("{}-l{}", ARG, cxx_runtime());
 }
 
 /// The engine compiles as a few large translation units, each including a
@@ -287,15 +299,18 @@ fn write_unity_sources(
     jobs: usize,
 ) -> io::Result<Vec<PathBuf>> {
     let count = jobs.min(MAX_UNITS).min(sources.len()).max(1);
-    let source_weights: Vec<u64> = sources
-        .iter()
-        .map(|source| source_weight(root, source))
-        .collect();
+    let mut source_weights: Vec<u64> = Vec::new();
+    for source in sources {
+        source_weights.push(source_weight(root, source));
+    }
     // The heaviest first, equal weights in path order, each to the group that
     // is lightest so far (the first of equals). Written out rather than
     // sorted: the standard sorts are the largest code of this script, which
     // every cold build compiles before the engine.
-    let mut by_weight: Vec<usize> = (0..sources.len()).collect();
+    let mut by_weight: Vec<usize> = Vec::new();
+    for i in 0..sources.len() {
+        by_weight.push(i);
+    }
     insertion_sort(&mut by_weight, |a, b| {
         source_weights[*a] > source_weights[*b]
     });
@@ -511,9 +526,10 @@ impl Compiler {
 
 fn find_compiler() -> Result<Compiler, String> {
     if let Some(cxx) = env::var_os("CXX") {
-        let mut words = split_words(&cxx).into_iter();
-        if let Some(program) = words.next() {
-            if let Some(compiler) = Compiler::found(program, words.collect()) {
+        let mut words = split_words(&cxx);
+        if !words.is_empty() {
+            let program = words.remove(0);
+            if let Some(compiler) = Compiler::found(program, words) {
                 return Ok(compiler);
             }
             return Err(format!(
@@ -538,7 +554,13 @@ fn find_compiler() -> Result<Compiler, String> {
 /// A value that is not UTF-8 is one word.
 fn split_words(value: &OsString) -> Vec<OsString> {
     match value.to_str() {
-        Some(text) => text.split_whitespace().map(OsString::from).collect(),
+        Some(text) => {
+            let mut words = Vec::new();
+            for word in text.split_whitespace() {
+                words.push(OsString::from(word));
+            }
+            words
+        }
         None => vec![value.clone()],
     }
 }
@@ -546,12 +568,15 @@ fn split_words(value: &OsString) -> Vec<OsString> {
 /// Everything that decides what the compiler produces, one item a line.
 fn command_signature(compiler: &Compiler, flags: &[OsString]) -> String {
     let mut signature = String::new();
-    for word in std::iter::once(&compiler.program)
-        .chain(compiler.args.iter())
-        .chain(flags.iter())
-    {
-        signature.push_str(&word.to_string_lossy());
-        signature.push('\n');
+    for words in [
+        std::slice::from_ref(&compiler.program),
+        &compiler.args,
+        flags,
+    ] {
+        for word in words {
+            signature.push_str(&word.to_string_lossy());
+            signature.push('\n');
+        }
     }
     signature
 }
